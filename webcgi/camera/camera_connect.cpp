@@ -79,7 +79,6 @@ void on_test_camera_cb(int count, const void *payload)
     case TEST_OK:
     case TEST_OK_TOO:
         cgi_writeback_webserver(CGI_TEXT, "OK");
-        g_callback_done = 2;
         return;
     case TEST_NETWORK:
         cgi_writeback_webserver(CGI_TEXT, "NETWORKERROR");
@@ -94,5 +93,4 @@ void on_test_camera_cb(int count, const void *payload)
         cgi_writeback_webserver(CGI_TEXT, "UNKOWNERROR");
         break;
     }
-    g_callback_done = 1;
 }

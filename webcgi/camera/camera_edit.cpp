@@ -4,9 +4,11 @@
 
 #include "camera/camera.h"
 #include "outside/qxdb.h"
+#include "outside/qxdb_store.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ bool edit_takes_credentials(json_object *obj)
     return camera_json_int(obj, "type", &type) == 0 && type == 0;
 }
 
+// Clearing a channel answers its errors as JSON.
+constexpr SetAnswers kDeleteAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
+
 enum class Save { Add, Edit };
 
 void save_camera(json_object *obj, Save mode)
@@ -46,12 +51,12 @@ void save_camera(json_object *obj, Save mode)
 
     CameraRecord cam;
     OsdRecord osd;
-    read_camera(CONFIG_DB_PATH, &cam, id);
-    read_osd(CONFIG_DB_PATH, &osd, id);
+    if (!cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, id), kSetAnswersText) ||
+        !cgi_store_ok(read_osd(CONFIG_DB_PATH, &osd, id), kSetAnswersText))
+        return;
     cam.id = id;
     osd.chnid = id;
     camera_json_text(obj, "name", osd.name);
-    write_osd(CONFIG_DB_PATH, &osd);
 
     cam.minorid = camera_json_int_or0(obj, "minorid");
     cam.enable = camera_json_int_or0(obj, "enable");
@@ -79,7 +84,12 @@ void save_camera(json_object *obj, Save mode)
         cam.physicalport = camera_json_int_or0(obj, "physicalport");
     }
     camera_json_text(obj, "ddns", cam.ddns);
-    write_camera(CONFIG_DB_PATH, &cam);
+    // Name and camera are stored together or not at all.
+    qxdb::Batch batch(CONFIG_DB_PATH);
+    if (!cgi_stored(batch.ok() && write_osd(CONFIG_DB_PATH, &osd) == 0 && write_camera(CONFIG_DB_PATH, &cam) == 0 &&
+                        batch.commit(),
+                    kSetAnswersText))
+        return;
 
     if (mode == Save::Add) {
         camera_notify_chn(CAM_REQ_BOUND, id);
@@ -90,7 +100,7 @@ void save_camera(json_object *obj, Save mode)
         camera_notify_chn(CAM_REQ_CHANGED, id);
         camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, id, &cam);
     }
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
 
 void add_or_edit(const char *req, Save mode)
@@ -146,13 +156,18 @@ void on_delete_camera(const char *req)
 {
     int32_t chn;
     if (camera_request_chnid(req, kDeleteMaxChannel, &chn) < 0) {
-        cgi_error_to_webserver(CGI_JSON);
+        cgi_set_refused(kDeleteAnswers);
         return;
     }
 
     // The channel's mask areas go, their ids, picture size and colour stay.
     PrivacyMaskRecord mask;
-    read_privacy_mask(CONFIG_DB_PATH, &mask, chn);
+    CameraRecord cam;
+    OsdRecord osd;
+    if (!cgi_store_ok(read_privacy_mask(CONFIG_DB_PATH, &mask, chn), kDeleteAnswers) ||
+        !cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, chn), kDeleteAnswers) ||
+        !cgi_store_ok(read_osd(CONFIG_DB_PATH, &osd, chn), kDeleteAnswers))
+        return;
     if (mask.chnid == chn) {
         for (PrivacyMaskArea &a : mask.area) {
             a.enable = 0;
@@ -163,27 +178,28 @@ void on_delete_camera(const char *req)
         }
     }
     mask.chnid = chn;
-    write_privacy_mask(CONFIG_DB_PATH, &mask);
 
-    CameraRecord cam;
-    read_camera(CONFIG_DB_PATH, &cam, chn);
     int32_t record_stream = cam.record_stream;
     memset(&cam, 0, sizeof cam);
     cam.id = chn;
     cam.cleared = 1;
     cam.enable = 0;
     cam.record_stream = record_stream;
-    write_camera(CONFIG_DB_PATH, &cam);
 
-    OsdRecord osd;
-    read_osd(CONFIG_DB_PATH, &osd, chn);
     osd.chnid = chn;
     snprintf(osd.name, sizeof osd.name, "CAM%d", chn + 1);
-    write_osd(CONFIG_DB_PATH, &osd);
+
+    // The channel is cleared whole or not at all.
+    qxdb::Batch batch(CONFIG_DB_PATH);
+    if (!cgi_stored(batch.ok() && write_privacy_mask(CONFIG_DB_PATH, &mask) == 0 &&
+                        write_camera(CONFIG_DB_PATH, &cam) == 0 && write_osd(CONFIG_DB_PATH, &osd) == 0 &&
+                        batch.commit(),
+                    kDeleteAnswers))
+        return;
 
     camera_notify_chn(CAM_REQ_CLEARED, chn);
     int32_t poe[2] = {chn, 0};
     cgi_notify(CAM_REQ_POE_BIND, poe, sizeof poe);
     camera_log_change(CAM_LOG_SUB_DELETE, CAM_LOG_DELETE, chn, nullptr);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kDeleteAnswers);
 }

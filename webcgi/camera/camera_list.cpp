@@ -80,7 +80,6 @@ void on_get_camera_list_cb(int count, const void *payload)
     json_object_object_add(answer, "IPC", list);
     cgi_json_add_int(answer, "maxIPCNums", max_cameras());
     cgi_writeback_json(answer);
-    g_callback_done = 1;
 }
 
 void on_get_camera_info(const char *req)

@@ -3,6 +3,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -15,12 +16,21 @@ int32_t request_channel(json_object *obj)
     return id;
 }
 
-void store_and_tell(CameraRecord *cam)
+// Reads the channel's camera, lets `change` update it, stores it and tells
+// the daemon. A record the store could not read is not written back.
+template <typename Change>
+void change_camera(int32_t id, Change change)
 {
-    write_camera(CONFIG_DB_PATH, cam);
-    camera_notify_chn(CAM_REQ_CHANGED, cam->id);
-    camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, cam->id, cam);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    CameraRecord cam;
+    if (!cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, id), kSetAnswersText))
+        return;
+    cam.id = id;
+    change(&cam);
+    if (!cgi_store_ok(write_camera(CONFIG_DB_PATH, &cam), kSetAnswersText))
+        return;
+    camera_notify_chn(CAM_REQ_CHANGED, cam.id);
+    camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, cam.id, &cam);
+    cgi_set_done(kSetAnswersText);
 }
 
 } // namespace
@@ -34,12 +44,10 @@ void on_set_camera_login(const char *req)
     int32_t id = request_channel(obj);
     if (id >= 0 && on_cgi_get_string_from_json(obj, "userName", user, sizeof user) == 0 && user[0] &&
         on_cgi_get_string_from_json(obj, "password", password, sizeof password) == 0 && password[0]) {
-        CameraRecord cam;
-        read_camera(CONFIG_DB_PATH, &cam, id);
-        cam.id = id;
-        copy_text(cam.user_name, user);
-        copy_text(cam.password, password);
-        store_and_tell(&cam);
+        change_camera(id, [&](CameraRecord *cam) {
+            copy_text(cam->user_name, user);
+            copy_text(cam->password, password);
+        });
     }
     json_object_put(obj);
 }
@@ -52,12 +60,10 @@ void on_set_camera_transport(const char *req)
     // Without a channel there is nothing to change: channel 0 is not a default.
     int32_t id = request_channel(obj);
     if (id >= 0) {
-        CameraRecord cam;
-        read_camera(CONFIG_DB_PATH, &cam, id);
-        cam.id = id;
-        cam.transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
-        cam.sync_time = camera_json_int_or0(obj, "syncTime");
-        store_and_tell(&cam);
+        change_camera(id, [&](CameraRecord *cam) {
+            cam->transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
+            cam->sync_time = camera_json_int_or0(obj, "syncTime");
+        });
     }
     json_object_put(obj);
 }

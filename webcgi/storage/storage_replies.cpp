@@ -7,12 +7,7 @@
 
 void on_storage_status_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    int32_t status;
-    memcpy(&status, payload, sizeof status);
-    cgi_writeback_webserver(CGI_TEXT, status == 0 ? "OK" : "Error");
-    g_callback_done = 1;
+    cgi_answer_status_text(count, payload, "OK", "Error");
 }
 
 namespace {

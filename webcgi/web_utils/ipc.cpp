@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -154,7 +155,9 @@ void cgi_log_operation(int32_t main_type, int64_t sub_type, int32_t param, int32
 
 void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, const void *payload)
 {
-    if (!payload || !head)
+    // No head: nothing arrived. A payload of size 0 did arrive: a reply of
+    // no records, which the row's function answers with count 0.
+    if (!head || (head->size > 0 && !payload))
         return;
     for (int i = 0; i < n; i++) {
         if (static_cast<uint32_t>(rows[i].code) != head->code)
@@ -169,7 +172,28 @@ void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, c
                 return;
             count = 1;
         }
-        rows[i].fn(count, payload);
+        // The reply is handled once its function has answered; a function
+        // that answered nothing (a reply too short for it) leaves the
+        // handler waiting, and its wait ends with the error answer.
+        int before = cgi_answers_written();
+        rows[i].fn(count, head->size > 0 ? payload : nullptr);
+        if (cgi_answers_written() != before)
+            g_callback_done = 1;
         return;
     }
+}
+
+bool cgi_reply_status(int count, const void *payload, int32_t *status)
+{
+    if (count < 1 || !payload || !status)
+        return false;
+    memcpy(status, payload, sizeof *status);
+    return true;
+}
+
+void cgi_answer_status_text(int count, const void *payload, const char *ok, const char *failed)
+{
+    int32_t status = 0;
+    if (cgi_reply_status(count, payload, &status))
+        cgi_writeback_webserver(CGI_TEXT, status == 0 ? ok : failed);
 }
