@@ -72,19 +72,6 @@ const std::map<std::string, RouteRequest> &set_requests()
     return m;
 }
 
-// Routes that still answer success or tell the daemon when the store
-// fails. Their handlers are being fixed; each is taken off this list with
-// its fix, and the test fails for a route listed here that passes.
-const std::set<std::string> kKnownStoreFailures = {
-    "/6101", "/6207",                   // "OK", 3435 or 3496, and the log
-    "/6112",                            // "OK", the batch and copy requests
-    "/6117",                            // 1403
-    "/2003", "/2004", "/2005", "/2017", // "OK", the camera notices and the log
-    "/2031",                            // "OK", 1203 and the log
-    "/6073",                            // "OK", 3505 and the log
-    "/1024", "/vb.htm",                 // "OK"
-};
-
 // A route with no line above gets a request that names channel, camera
 // and record 0, so that a new set route is still found by its store change.
 RouteRequest request_for(const std::string &path)
@@ -228,13 +215,7 @@ TEST_P(StoreFailure, SetRouteNeitherAnswersSuccessNorTellsTheDaemon)
         if (r.status != 0)
             faults += what + "exit status " + std::to_string(r.status) + "\n";
     }
-    if (kKnownStoreFailures.count(path))
-        EXPECT_NE(faults, "") << path << " passes now: take it off kKnownStoreFailures";
-    else
-        EXPECT_EQ(faults, "") << path << " " << rq.text;
-    if (!faults.empty())
-        printf("%s %s:\n%s", kKnownStoreFailures.count(path) ? "known store failure" : "store failure",
-               path.c_str(), faults.c_str());
+    EXPECT_EQ(faults, "") << path << " " << rq.text;
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string> &info)
