@@ -38,7 +38,7 @@ TEST_F(HolidayTest, SetStoresAnnouncesLogsAndListsIt)
     EXPECT_EQ(r.out, text_answer("OK"));
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{1401, 3485}));
     EXPECT_EQ(r.requests[0].payload, "");
-    expect_oplog(r.requests[1], 920, 32);
+    EXPECT_TRUE(oplog_is(r.requests[1], 4, 204, 920, 32));
 
     HolidayRecord stored[QXDB_MAX_HOLIDAYS];
     int32_t n = 0;
@@ -95,7 +95,7 @@ TEST_F(HolidayTest, RefusedSetsDoNothing)
 {
     HolidayRecord h = new_year();
     write_holiday(CONFIG_DB_PATH, &h);
-    const Bytes before = store_snapshot();
+    const Trace before = trace();
     for (const char *body : {
              "{\"id\": 32, \"enable\": 1, \"type\": 0}",
              "{\"id\": -1, \"enable\": 1, \"type\": 0}",
@@ -111,9 +111,8 @@ TEST_F(HolidayTest, RefusedSetsDoNothing)
          }) {
         CgiResult r = post("/6031", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(left_no_trace(root, before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 }
 
 TEST_F(HolidayTest, AStoreThatFailsIsNeverAnsweredAsSuccess)

@@ -15,7 +15,6 @@
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 #include "record/record.h"
-#include "web_utils/oplog.h"
 
 namespace recordtest {
 
@@ -31,32 +30,9 @@ protected:
     void break_store() { root.mkdirs(CONFIG_DB_PATH); }
 };
 
-inline std::vector<int32_t> codes_of(const std::vector<DaemonMsg> &msgs)
-{
-    std::vector<int32_t> codes;
-    for (const DaemonMsg &m : msgs)
-        codes.push_back(m.code);
-    return codes;
-}
-
 inline Bytes u64(uint64_t v)
 {
     return Bytes(reinterpret_cast<const char *>(&v), 8);
-}
-
-// An operation-log record of the recording pages (main 4, sub 204).
-inline void expect_oplog(const DaemonMsg &m, int32_t param, int32_t chn)
-{
-    OpLogRecord log;
-    memset(&log, 0, sizeof log);
-    EXPECT_EQ(m.code, 3485);
-    ASSERT_EQ(m.payload.size(), sizeof log);
-    memcpy(&log, m.payload.data(), sizeof log);
-    EXPECT_EQ(log.main_type, 4);
-    EXPECT_EQ(log.sub_type, 204);
-    EXPECT_EQ(log.param, param);
-    EXPECT_EQ(log.chn, chn);
-    EXPECT_EQ(log.remote, 1);
 }
 
 inline RecordRecord stored_record(int32_t chn)
@@ -107,29 +83,6 @@ inline Bytes channel_list(std::vector<int32_t> ids)
     for (int32_t id : ids)
         l.ids[l.count++] = id;
     return nvrtest::bytes_of(l);
-}
-
-// Every stored record of the recording pages and the cameras, as bytes, to
-// show that a refused request wrote nothing.
-inline Bytes store_snapshot()
-{
-    Bytes b;
-    static HolidayRecord holidays[QXDB_MAX_HOLIDAYS];
-    int32_t n = 0;
-    read_holidays(CONFIG_DB_PATH, holidays, &n);
-    b.append(reinterpret_cast<const char *>(holidays), sizeof(HolidayRecord) * static_cast<size_t>(n));
-    static RecordRecord recs[QXDB_MAX_CHANNELS];
-    read_records(CONFIG_DB_PATH, recs, &n);
-    b += nvrtest::bytes_of(recs);
-    static CameraRecord cams[QXDB_MAX_CHANNELS];
-    read_cameras(CONFIG_DB_PATH, cams, &n);
-    b.append(reinterpret_cast<const char *>(cams), sizeof(CameraRecord) * static_cast<size_t>(n));
-    static RecordScheduleRecord s;
-    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++) {
-        read_record_schedule(CONFIG_DB_PATH, &s, c);
-        b += nvrtest::bytes_of(s);
-    }
-    return b;
 }
 
 // The body of a JSON answer, parsed; released by the caller.

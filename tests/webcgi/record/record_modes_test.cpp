@@ -55,7 +55,7 @@ TEST_F(RecordModesTest, SetStoresLogsAnswersThenAnnouncesEachChannel)
                                 "{\"id\": 2, \"mode\": 0}]}");
     EXPECT_EQ(r.out, text_answer("OK"));
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3485, 1407, 1407, 1407}));
-    expect_oplog(r.requests[0], 905, 0);
+    EXPECT_TRUE(oplog_is(r.requests[0], 4, 204, 905, 0));
     for (int32_t i = 0; i < 3; i++)
         EXPECT_EQ(r.requests[1 + i].payload, le32(i));
 
@@ -70,7 +70,7 @@ TEST_F(RecordModesTest, AnyBadElementAnswersErrorAndStoresNothing)
 {
     RecordRecord one = record_with_reserved(1, 1);
     write_record(CONFIG_DB_PATH, &one);
-    const Bytes before = store_snapshot();
+    const Trace before = trace();
     for (const std::string &body : std::vector<std::string>{
              "{\"records\": [{\"id\": 0, \"mode\": 2}, {\"id\": 1, \"mode\": 3}, {\"id\": 2, \"mode\": 0}]}",
              "{\"records\": [{\"id\": 0, \"mode\": 2}, {\"id\": 64, \"mode\": 1}]}",
@@ -86,14 +86,13 @@ TEST_F(RecordModesTest, AnyBadElementAnswersErrorAndStoresNothing)
          }) {
         CgiResult r = post("/6043", body);
         EXPECT_EQ(r.out, text_answer("ERROR")) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(left_no_trace(root, before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 
     for (const char *body : {"not json", "", "[1]"}) {
         CgiResult r = post("/6043", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(left_no_trace(root, before, r)) << body;
     }
 }
 

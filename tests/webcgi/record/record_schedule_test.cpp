@@ -65,7 +65,7 @@ TEST_F(RecordScheduleTest, ScheduleIsCopiedToTheListedChannelsAndModesChangedAnn
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{1413, 1411, 3485}));
     EXPECT_EQ(r.requests[0].payload, u64(1ull << 3));
     EXPECT_EQ(r.requests[1].payload, u64(1ull << 3 | 1ull << 5));
-    expect_oplog(r.requests[2], 907, 6);
+    EXPECT_TRUE(oplog_is(r.requests[2], 4, 204, 907, 6));
 
     static RecordScheduleRecord want;
     memset(&want, 0, sizeof want);
@@ -136,7 +136,7 @@ TEST_F(RecordScheduleTest, AChannelAlreadyInTheModeIsNotAnnouncedAsChanged)
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{1413, 1411, 3485}));
     EXPECT_EQ(r.requests[0].payload, u64(0));
     EXPECT_EQ(r.requests[1].payload, u64(1ull << 3));
-    expect_oplog(r.requests[2], 907, 4);
+    EXPECT_TRUE(oplog_is(r.requests[2], 4, 204, 907, 4));
     EXPECT_EQ(bytes_of(stored_record(3)), bytes_of(three));
 }
 
@@ -145,7 +145,7 @@ TEST_F(RecordScheduleTest, RefusedSetsDoNothing)
     RecordRecord three = record_with_reserved(3, 1);
     write_record(CONFIG_DB_PATH, &three);
     post("/6041", request({day(1, 1, {plan("00:00", "24:00", 1)})}, "1", "[3]", 1));
-    const Bytes before = store_snapshot();
+    const Trace before = trace();
     const std::string week = "[" + day(0, 0, {}) + "]";
     for (const std::string &body : std::vector<std::string>{
              "{\"schedule\": " + week + ", \"chnid\": [3], \"recordplanmode\": 1}",                  // no cnt
@@ -160,9 +160,8 @@ TEST_F(RecordScheduleTest, RefusedSetsDoNothing)
          }) {
         CgiResult r = post("/6041", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(left_no_trace(root, before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 }
 
 TEST_F(RecordScheduleTest, ReadNeedsAChannel)

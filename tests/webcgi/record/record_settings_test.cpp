@@ -82,7 +82,7 @@ TEST_F(RecordSettingsTest, SetStoresAnnouncesAndAsksForTheAnrChange)
     EXPECT_EQ(r.out, json_answer("{ \"resp\": 0 }"));
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{1310, 3485, 2285}));
     EXPECT_EQ(r.requests[0].payload, channel_list({1, 2, 3, 4, 5}));
-    expect_oplog(r.requests[1], 906, 0);
+    EXPECT_TRUE(oplog_is(r.requests[1], 4, 204, 906, 0));
     EXPECT_EQ(r.requests[2].payload, anr_list({1}, 1));
 
     RecordRecord want = one;
@@ -165,7 +165,7 @@ TEST_F(RecordSettingsTest, RefusedSetsDoNothing)
     RecordRecord one = record_with_reserved(1, 1);
     write_record(CONFIG_DB_PATH, &one);
     store(camera(1, 1, 0, 0, 0, 0));
-    const Bytes before = store_snapshot();
+    const Trace before = trace();
     const std::string ok = settings("[1]", 1, 1);
     auto without = [&](const std::string &member) {
         json_object *o = json_tokener_parse(ok.c_str());
@@ -188,9 +188,8 @@ TEST_F(RecordSettingsTest, RefusedSetsDoNothing)
              "[1]", "not json", ""}) {
         CgiResult r = post("/6045", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(left_no_trace(root, before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 }
 
 TEST_F(RecordSettingsTest, AStoreThatFailsIsNeverAnsweredAsSuccess)

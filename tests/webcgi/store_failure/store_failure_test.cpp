@@ -66,6 +66,14 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6072", post_body(R"({"id":2,"name":"robert","password":"NEWPASS","type":1})")},
         {"/6073", post_body(R"({"id":3,"type":2})")},
         {"/1024", {"GET", ""}},
+        // recording
+        {"/6031", post_body(R"({"id": 4, "enable": 1, "type": 0, "name": "Spring"})")},
+        {"/6041", post_body(R"({"schedule":[{"wholedayEnable":1,"wholedayActionType":1,"plans":[]}],"cnt":2,)"
+                            R"("chnid":[0,1],"recordplanmode":1})")},
+        {"/6043", post_body(R"({"records":[{"id":0,"mode":1},{"id":1,"mode":2}]})")},
+        {"/6045", post_body(R"({"prevRecordOn":1,"prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
+                            R"("audioEnable":1,"recordStreamType":1,"recordExpDate":30,"camAnr":1,"cnt":2,)"
+                            R"("chnid":[0,1]})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
     };
@@ -162,7 +170,9 @@ Outcome run_route(const std::string &path, const RouteRequest &rq, const Broken 
     TestRoot root;
     FakeDaemon daemon(root);
     daemon.reply_default([](int32_t code) {
-        return std::vector<DaemonReply>{{code == 3109 ? 8103 : code + 5000, le32(0)}};
+        // "/6045" waits for a whole 520-byte result record (all results 0).
+        Bytes payload = code == 2285 ? Bytes(520, '\0') : le32(0);
+        return std::vector<DaemonReply>{{code == 3109 ? 8103 : code + 5000, payload}};
     });
     seed();
     if (broken)
