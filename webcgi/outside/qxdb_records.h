@@ -396,3 +396,6 @@ RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
+
+// Network pages (interfaces, clock, PPPoE, DDNS, e-mail, service ports).
+#include "outside/qxdb_network.h"
