@@ -48,9 +48,11 @@ bool valid_ifname(const char *name)
     size_t n = strnlen(name, IFNAMSIZ);
     if (n == 0 || n >= IFNAMSIZ || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
         return false;
-    for (size_t i = 0; i < n; i++)
-        if (name[i] == '/' || isspace(static_cast<unsigned char>(name[i])) || !isprint(static_cast<unsigned char>(name[i])))
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || isspace(c) || !isprint(c))
             return false;
+    }
     return true;
 }
 

@@ -42,7 +42,8 @@ TEST_F(PppoeDdnsTest, PppoeReadShowsTheLinkAddress)
 {
     PppoeRecord p = pppoe(1, 1, "dsl-user", "s3cret");
     ASSERT_EQ(write_pppoe(CONFIG_DB_PATH, &p), 0);
-    const std::string head = "{ \"enable\": 1, \"autoConnect\": 1, \"userName\": \"dsl-user\", \"password\": \"s3cret\", ";
+    const std::string head =
+        "{ \"enable\": 1, \"autoConnect\": 1, \"userName\": \"dsl-user\", \"password\": \"s3cret\", ";
     struct Case {
         const char *table;   // the root's interface addresses, nullptr for none
         const char *addr;
