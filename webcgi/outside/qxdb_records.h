@@ -399,3 +399,5 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Recording (holidays, recording settings and schedules), in a header of its own.
 #include "outside/qxdb_record.h"
+// Network pages (interfaces, clock, PPPoE, DDNS, e-mail, service ports).
+#include "outside/qxdb_network.h"
