@@ -396,3 +396,6 @@ RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
+
+// ---- Video loss: its record lives with its calls; the kind list needs it ----
+#include "outside/qxdb_video.h"
