@@ -3,7 +3,7 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion (see demo/seed.txt). A value with blanks goes in double quotes.
+// motion, videoloss (see demo/seed.txt). A value with blanks goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "outside/qxdb.h"
+#include "outside/qxdb_video.h"
 
 namespace {
 
@@ -270,6 +271,34 @@ bool seed_motion(const Line &l)
     return true;
 }
 
+bool seed_videoloss(const Line &l)
+{
+    Taker t(l);
+    VideoLostRecord v{};
+    v.chnid = t.num("chn", -1);
+    v.enable = t.num("enable");
+    v.tri_alarms = t.num("triAlarms");
+    v.interval = t.num("interval");
+    v.email_enable = t.num("email_enable");
+    v.email_interval = t.num("email_interval");
+    v.ptz_interval = t.num("ptz_interval");
+    v.alarmout_interval = t.num("alarmout_interval");
+    v.audio_id = t.num("audioId");
+    std::string audible = t.text("audible");
+    if (!t.done())
+        return false;
+    if (write_video_lost(CONFIG_DB_PATH, &v) != 0)
+        return fail(l, "store refused video loss " + std::to_string(v.chnid));
+    if (!audible.empty()) {
+        ScheduleRecord s;
+        if (!schedule_of(l, audible, 1, s))
+            return false;
+        if (write_videoloss_audible_schedule(CONFIG_DB_PATH, &s, v.chnid) != 0)
+            return fail(l, "store refused schedule");
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -323,6 +352,8 @@ int main(int argc, char **argv)
             ok = seed_disk(l);
         else if (l.kind == "motion")
             ok = seed_motion(l);
+        else if (l.kind == "videoloss")
+            ok = seed_videoloss(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

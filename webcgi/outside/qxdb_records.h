@@ -401,3 +401,5 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 #include "outside/qxdb_record.h"
 // Network pages (interfaces, clock, PPPoE, DDNS, e-mail, service ports).
 #include "outside/qxdb_network.h"
+// ---- Video loss: its record lives with its calls; the kind list needs it ----
+#include "outside/qxdb_video.h"

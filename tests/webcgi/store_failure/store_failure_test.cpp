@@ -52,6 +52,17 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6119", post_body(R"({"camId":6,"type":1,"triChannels":"11","triAlarms":9})")},
         {"/6152", post_body(R"({"camId":5,"enable":1,"interval":60,"schedule":[]})")},
         {"/6159", post_body(R"({"camId":5,"enable":1,"interval":60,"schedule":[]})")},
+        // on-screen display, video loss
+        {"/6001", post_body(R"({"camId":3,"camName":"Gate","showName":1,"showDate":1,"showWeek":0,"dateFormat":2,)"
+                            R"("timeFormat":1,"datePosX":0.5,"datePosY":1,"namePosX":2,"namePosY":3,"alpha":9})")},
+        {"/6002", post_body(R"({"camId":3,"camName":"Hall"})")},
+        {"/6016", post_body(R"({"camId":4,"enable":1,"triAlarms":6,"interval":30})")},
+        {"/6017", post_body(R"({"camId":4,"enable":1,"schedule":[]})")},
+        {"/6095", post_body(R"({"chnid":2,"dialog":{"triAlarms":1},"copyChn":[0],"copyCnt":1})")},
+        {"/6121", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
+        {"/6122", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
+        {"/6123", post_body(R"({"cnt":1,"chnid":[1],"triAlarms":1})")},
+        {"/6165", post_body(R"({"camId":3,"cnt":2,"chnid":[3,4],"schedule":[]})")},
         // camera
         {"/2003", post_body(R"({"id": 2, "name": "Hall", "enable": 1, "camProtocol": 2, "ipAddr": "10.0.0.22", )"
                             R"("managePort": 85, "transmitProtocol": 1, "syncTime": 1, "userName": "new", )"
