@@ -238,10 +238,14 @@ void on_net_disk_cb(int count, const void *payload)
 // announces, the record holds and the payload carries, whichever are fewest.
 void on_net_shares_cb(int size, const void *payload)
 {
+    // No bytes at all: a server without shares. Fewer than the count's
+    // four: no reply.
     const unsigned char *p = static_cast<const unsigned char *>(payload);
     int32_t count = 0;
     size_t held = 0;
-    if (p && size >= static_cast<int>(sizeof count)) {
+    if (size > 0) {
+        if (!p || size < static_cast<int>(sizeof count))
+            return;
         memcpy(&count, p, sizeof count);
         held = (static_cast<size_t>(size) - sizeof count) / sizeof ShareListReply::paths[0];
     }
