@@ -70,6 +70,16 @@ TEST_F(NetDiskTest, AddStoresAnnouncesAndLogsEachDisk)
               hex(bytes_of(share(9, 3, "NAS", "192.168.1.20", "/export/nvr", "nvr@site", "p+w x"))));
     EXPECT_EQ(hex(bytes_of(stored_disk(10))),
               hex(bytes_of(share(10, 3, "Backup", "nas.local", "/share/b", "backup", "bk"))));
+
+    // The disk list shows them (absent until the daemon mounts them), with
+    // the names encoded again for the page.
+    daemon.reply(3433, Bytes());
+    r = get("/6100");
+    EXPECT_NE(r.body.find(R"("portId": 9, "vendorName": "NAS", "address": "192.168.1.20", )"
+                          R"("directory": "\/export\/nvr")"),
+              std::string::npos)
+        << r.body;
+    EXPECT_NE(r.body.find(R"("userName": "nvr%40site", "password": "p%2Bw%20x")"), std::string::npos) << r.body;
 }
 
 TEST_F(NetDiskTest, AddTakesTheTypeAndBoundsTheItems)
