@@ -397,5 +397,8 @@ RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
 
+// Recording (holidays, recording settings and schedules), in a header of its own.
+#include "outside/qxdb_record.h"
+
 // Records of the storage pages (automatic backup, disk groups).
 #include "outside/qxdb_storage.h"

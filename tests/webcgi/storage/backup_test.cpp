@@ -54,7 +54,7 @@ TEST_F(BackupTest, RecycleModeIsPassedThrough)
     daemon.reply(3475, Bytes());
     EXPECT_EQ(post("/6204", R"({"mode":1})").out, json(R"({ "status": "OK" })"));
     for (const char *body : {R"({"mode":"x"})", R"({"esata":[1]})", "not json", ""})
-        expect_refused(post("/6204", body), body);
+        expect_refused(post_json("/6204", body), body);
 
     daemon.reply(3431, i32s({1, 2}));
     CgiResult r = get("/6205");
@@ -114,7 +114,7 @@ TEST_F(BackupTest, InvalidSettingsDoNothing)
     daemon.reply_status(1316, 0);
     for (const char *body : {R"({"enable":1,"port":37})", R"({"enable":1,"port":-1})", R"({"streamType":"main"})",
                              R"({"stopBackup":"x"})", "not json", ""})
-        expect_refused(post("/6221", body), body);
+        expect_refused(post_json("/6221", body), body);
     EXPECT_EQ(bytes_of(stored_backup()), bytes_of(b));
 }
 

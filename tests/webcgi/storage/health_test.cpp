@@ -93,7 +93,7 @@ TEST_F(HealthTest, SelfEvaluationAsksAboutTheLastPort)
     for (const char *body : {R"({"num":0,"port":[3]})", R"({"num":1})", R"({"num":1,"port":[]})",
                              R"({"num":1,"port":[37]})", R"({"num":2,"port":[1,"x"]})", R"({"num":"x","port":[1]})",
                              R"({"num":1,"port":3})", "not json", ""})
-        expect_refused(post("/6206", body), body);
+        expect_refused(post_json("/6206", body), body);
 }
 
 TEST_F(HealthTest, ShortSelfEvaluationIsNoReply)
@@ -208,7 +208,7 @@ TEST_F(HealthTest, SetQuotas)
                              R"({"enable":1,"quota_array":[{"video_quota":5}]})",
                              R"({"enable":1,"quota_array":[{"channel":1},7]})",
                              R"({"enable":1,"quota_array":[{"channel":1,"video_quota":"big"}]})", "not json", ""})
-        expect_refused(post("/6209", body), body);
+        expect_refused(post_json("/6209", body), body);
 }
 
 TEST_F(HealthTest, SetQuotasWithoutReply)
@@ -267,7 +267,7 @@ TEST_F(HealthTest, GroupsOnSendsEachGroupsChannels)
 TEST_F(HealthTest, InvalidGroupRequestsDoNothing)
 {
     for (const char *body : {R"({"channel":["1"]})", R"({"group_enable":"on"})", "not json", ""})
-        expect_refused(post("/6210", body), body);
+        expect_refused(post_json("/6210", body), body);
     EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "group_mode", -1), -1);
 }
 

@@ -42,14 +42,14 @@ protected:
                                const char *address, const char *directory)
     {
         expect_oplog(m, sub, 0, slot);
-        OpLogRecord log = oplog_of(m);
+        OpLog log = oplog_of(m);
         NetDiskLogDetail want = zeroed<NetDiskLogDetail>();
         copy_text(want.kind, kind_text);
         copy_text(want.address, address);
         copy_text(want.directory, directory);
         EXPECT_EQ(log.detail_size, 4 + 208);
-        Bytes detail(reinterpret_cast<const char *>(log.detail), sizeof log.detail);
-        EXPECT_EQ(hex(detail.substr(0, 212)), hex(le32(kind) + bytes_of(want)));
+        EXPECT_EQ(hex(log.detail.substr(0, 212)), hex(le32(kind) + bytes_of(want)));
+        EXPECT_EQ(log.detail.substr(212), Bytes(log.detail.size() - 212, '\0'));
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(NetDiskTest, InvalidAddRequestsDoNothing)
              "not json",
              "",
          })
-        expect_refused(post("/6201", body), body);
+        expect_refused(post_json("/6201", body), body);
     EXPECT_EQ(store_snapshot(), before);
 }
 
@@ -207,7 +207,7 @@ TEST_F(NetDiskTest, EditReplacesTheRecordAndLogsIt)
     const Bytes before = store_snapshot();
     for (const char *body : {R"({"address":"h"})", R"({"port":0,"address":"h"})", R"({"port":37})",
                              R"({"port":"nine"})", R"({"port":9,"type":"x"})", "not json"})
-        expect_refused(post("/6203", body), body);
+        expect_refused(post_json("/6203", body), body);
     EXPECT_EQ(store_snapshot(), before);
 }
 
@@ -256,7 +256,7 @@ TEST_F(NetDiskTest, DeleteNeverAnnouncesMoreSlotsThanItCarries)
 
     for (const char *body : {R"({"num":1,"port":[0]})", R"({"num":2,"port":[3,"x"]})", R"({"num":"x","port":[3]})",
                              "not json", ""})
-        expect_refused(post("/6200", body), body);
+        expect_refused(post_json("/6200", body), body);
 }
 
 TEST_F(NetDiskTest, DeleteWithoutReplyLogsNothing)
@@ -340,7 +340,7 @@ TEST_F(ShareListTest, AtMost64Paths)
 TEST_F(ShareListTest, RefusedOrUnansweredRequests)
 {
     for (const char *body : {R"({"port":37,"serverAddr":"srv"})", R"({"port":"x"})", "not json", ""})
-        expect_refused(post("/6202", body), body);
+        expect_refused(post_json("/6202", body), body);
     // Too short for the count: no reply.
     daemon.reply(3440, Bytes(2, '\0'));
     CgiResult r = post("/6202", R"({"port":9,"serverAddr":"srv"})");

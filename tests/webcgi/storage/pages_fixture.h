@@ -24,11 +24,22 @@ protected:
     static std::string text(const std::string &body) { return nvrtest::text_answer(body); }
     static std::string json(const std::string &body) { return nvrtest::json_answer(body); }
 
-    // A request that was refused: no answer, nothing sent.
-    static void expect_refused(const nvrtest::CgiResult &r, const std::string &what)
+    // A request that is refused: no answer, nothing sent, nothing stored.
+    void expect_refused(const nvrtest::CgiRequest &req, const std::string &what)
     {
+        nvrtest::Trace before = trace();
+        nvrtest::CgiResult r = run(req);
         EXPECT_EQ(r.out, "") << what;
-        EXPECT_TRUE(r.requests.empty()) << what;
+        EXPECT_TRUE(no_trace(before, r)) << what;
+    }
+
+    // Every stored disk record, as bytes.
+    static Bytes store_snapshot()
+    {
+        static DiskRecord disks[QXDB_MAX_DISKS];
+        int32_t n = 0;
+        read_disks(CONFIG_DB_PATH, disks, &n);
+        return Bytes(reinterpret_cast<const char *>(disks), sizeof(DiskRecord) * static_cast<size_t>(n));
     }
 
     // Makes the store unusable: its file's place is taken by a directory.

@@ -75,7 +75,7 @@ TEST_F(RaidTest, InvalidCreateRequestsDoNothing)
              "not json",
              "",
          })
-        expect_refused(post("/6104", body), body);
+        expect_refused(post_json("/6104", body), body);
 }
 
 TEST_F(RaidTest, RemoveTakesTheArrayNumberAlone)
@@ -92,7 +92,7 @@ TEST_F(RaidTest, RemoveTakesTheArrayNumberAlone)
 
     // JSON that is not a decimal number, or a number out of range.
     for (const char *body : {"9", "17", "-12", "12.0", "1e1", "\"12\"", "{\"id\":12}", "[12]", "abc", ""})
-        expect_refused(post("/6105", body), body);
+        expect_refused(post_json("/6105", body), body);
 }
 
 TEST_F(RaidTest, HotSpareSetOrUnset)
@@ -121,7 +121,7 @@ TEST_F(RaidTest, HotSpareSetOrUnset)
     }
     for (const char *body : {R"({"port":37,"hotflag":1})", R"({"port":-1})", R"({"port":"x","hotflag":1})",
                              R"({"port":3,"hotflag":"yes"})", "not json", ""})
-        expect_refused(post("/6106", body), body);
+        expect_refused(post_json("/6106", body), body);
 }
 
 TEST_F(RaidTest, Rebuild)
@@ -145,7 +145,7 @@ TEST_F(RaidTest, Rebuild)
     }
     for (const char *body : {R"({"diskport":37,"raidport":12})", R"({"diskport":4,"raidport":-1})",
                              R"({"diskport":"four","raidport":12})", "not json"})
-        expect_refused(post("/6107", body), body);
+        expect_refused(post_json("/6107", body), body);
 }
 
 TEST_F(RaidTest, ShortOrMissingRepliesAnswerCgiError)
