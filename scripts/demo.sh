@@ -104,6 +104,8 @@ step "Add an operator account \"nightshift\" (password night-2024)" -H "$J" -H "
 step "Log in as the new account" \
     -H "$J" -d "{\"userName\":\"nightshift\",\"md5\":\"$(md5 night-2024)\"}" "$URL/1000"
 step "List the disks (live state from the core daemon, network disks from the store)" -H "$C" "$URL/6100"
+step "Disk health: the S.M.A.R.T. self-evaluation of the disk in slot 1" -H "$J" -H "$C" \
+    -d '{"num":1,"port":[1]}' "$URL/6206"
 step "List the cameras" -H "$C" "$URL/2001"
 step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -H "$C" -d '{"chnid":1}' "$URL/6010"
 step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -H "$C" \
@@ -125,6 +127,7 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
         3505) what="user accounts changed" ;;
         3433) what="disk list (answered)" ;;
         3201) what="camera list (answered)" ;;
+        3403) what="S.M.A.R.T. self-evaluation (answered)" ;;
         1403) what="motion settings of a channel changed" ;;
         3207) what="detection grid for the camera" ;;
         3212) what="camera-side motion mode" ;;

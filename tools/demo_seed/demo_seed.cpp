@@ -3,7 +3,8 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion, videoloss (see demo/seed.txt). A value with blanks goes in double quotes.
+// motion, videoloss, group, backup (see demo/seed.txt). A value with blanks
+// goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -218,6 +219,35 @@ bool seed_disk(const Line &l)
     return write_disk(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused disk " + std::to_string(d.slot));
 }
 
+bool seed_group(const Line &l)
+{
+    Taker t(l);
+    DiskGroupRecord g{};
+    g.group = t.num("group", -1);
+    copy_text(g.channels, t.text("channels").c_str());
+    copy_text(g.channels2, t.text("channels2").c_str());
+    if (!t.done())
+        return false;
+    return write_group(CONFIG_DB_PATH, &g) == 0 || fail(l, "store refused group " + std::to_string(g.group));
+}
+
+bool seed_backup(const Line &l)
+{
+    Taker t(l);
+    EsataBackupRecord b{};
+    b.enable = t.num("enable");
+    copy_text(b.backup_time, t.text("backupTime").c_str());
+    b.stream_type = t.num("streamType");
+    b.file_type = t.num("fileType");
+    b.recycle = t.num("recycle");
+    copy_text(b.channel, t.text("channel").c_str());
+    b.device = t.num("device");
+    b.port = t.num("port");
+    if (!t.done())
+        return false;
+    return write_esata_auto_backup(CONFIG_DB_PATH, &b) == 0 || fail(l, "store refused backup settings");
+}
+
 // A weekly schedule with one slot per day (rows 0-7), "HH:MM-HH:MM".
 bool schedule_of(const Line &l, const std::string &span, int32_t action, ScheduleRecord &s)
 {
@@ -354,6 +384,10 @@ int main(int argc, char **argv)
             ok = seed_motion(l);
         else if (l.kind == "videoloss")
             ok = seed_videoloss(l);
+        else if (l.kind == "group")
+            ok = seed_group(l);
+        else if (l.kind == "backup")
+            ok = seed_backup(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

@@ -403,3 +403,6 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 #include "outside/qxdb_network.h"
 // ---- Video loss: its record lives with its calls; the kind list needs it ----
 #include "outside/qxdb_video.h"
+
+// Records of the storage pages (automatic backup, disk groups).
+#include "outside/qxdb_storage.h"

@@ -38,6 +38,11 @@ const std::map<std::string, RouteRequest> &set_requests()
         // storage
         {"/6101", post_body(R"({"portId": 3, "property": 1, "group": 2})")},
         {"/6207", post_body(R"({"port": 6, "hddType": 1})")},
+        {"/6109", {"GET", "1"}},
+        {"/6201", post_body(R"({"num":1,"port":[9],"vendor":["NAS"],"address":["srv"],"directory":["/x"]})")},
+        {"/6203", post_body(R"({"port":9,"type":10,"address":"srv","directory":"/x"})")},
+        {"/6210", post_body(R"({"group_enable":1,"channel":["1100"]})")},
+        {"/6221", post_body(R"({"enable":1,"backupTime":"02:30","channel":"11","port":3})")},
         // motion
         {"/6012", post_body(R"({"camId":3,"enable":1,"sensitivity":4,"triChannels":"1010","triAlarms":6,)"
                             R"("interval":30,"motionTable":"ffff","enableQX":1})")},
