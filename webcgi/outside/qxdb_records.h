@@ -396,3 +396,6 @@ RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
+
+// Records of areas kept in headers of their own (the store's kind list needs them).
+#include "outside/qxdb_ptz.h"
