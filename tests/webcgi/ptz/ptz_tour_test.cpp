@@ -127,7 +127,7 @@ TEST_F(PtzTest, TourSetAndFisheyeTourRefuseWhatNamesNoEntry)
 TEST_F(PtzTest, TourSetOnAStoreThatFailsIsNotReportedAsDone)
 {
     break_store();
-    for (const std::string body : {R"({"chn":5,"tourid":3,"rowsize":2,"path":)" + kTwoStops + "}",
+    for (const std::string &body : {R"({"chn":5,"tourid":3,"rowsize":2,"path":)" + kTwoStops + "}",
                                    std::string(R"({"chn":5,"tourid":3})")}) {
         const char *path = body.find("path") != std::string::npos ? "/6055" : "/6057";
         CgiResult r = post(path, body);
