@@ -49,13 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return d;
     }();
     (void)daemon;
-    if (size < 3 || routes().empty())
+    if (size < 4 || routes().empty())
         return 0;
-    const std::string &path = routes()[data[0] % routes().size()];
-    // [route][reply length][reply bytes][request text]
-    size_t rlen = data[1] < size - 2 ? data[1] : size - 2;
-    g_reply.assign(reinterpret_cast<const char *>(data + 2), rlen);
-    std::string req(reinterpret_cast<const char *>(data + 2 + rlen), size - 2 - rlen);
+    // [route, 2 bytes little-endian][reply length][reply bytes][request text]
+    // Two bytes: the table holds up to 512 routes.
+    const size_t pick = data[0] | static_cast<size_t>(data[1]) << 8;
+    const std::string &path = routes()[pick % routes().size()];
+    data += 2;
+    size -= 2;
+    size_t rlen = data[0] < size - 1 ? data[0] : size - 1;
+    g_reply.assign(reinterpret_cast<const char *>(data + 1), rlen);
+    std::string req(reinterpret_cast<const char *>(data + 1 + rlen), size - 1 - rlen);
     req.resize(strnlen(req.c_str(), req.size()));
     if (req.size() > 30719)
         req.resize(30719);

@@ -74,14 +74,24 @@ void take_channel_strings(json_object *body, UserRecord *user)
 
 
 
+// The members an account's list entry starts with, for both lists.
+template <typename R>
+struct AccountHead {
+    static constexpr JsonField rows[] = {
+        jf_out(JF_ANY_INT(R, id, "id")),     jf_out(JF_ANY_INT(R, enable, "enable")),
+        jf_out(JF_TEXT(R, name, "name")),    jf_out(JF_TEXT(R, password, "password")),
+        jf_out(JF_ANY_INT(R, type, "type")),
+    };
+};
+const JsonField kPresetRights[] = {
+    jf_out(JF_ANY_INT(PresetUserRecord, permission, "permission")),
+    jf_out(JF_ANY_INT(PresetUserRecord, remote_permission, "remotePermission")),
+};
+
 json_object *user_to_json(const UserRecord &u)
 {
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "id", u.id);
-    cgi_json_add_int(o, "enable", u.enable);
-    cgi_json_add_text(o, "name", u.name);
-    cgi_json_add_text(o, "password", u.password);
-    cgi_json_add_int(o, "type", u.type);
+    cgi_fields_answer(o, AccountHead<UserRecord>::rows, &u);
     user_rights_to_json(o, u, "remotePermission");
     return o;
 }
@@ -254,13 +264,8 @@ void on_get_oem_user_info(const char *)
         if (u.enable == 0)
             continue;
         json_object *o = json_object_new_object();
-        cgi_json_add_int(o, "id", u.id);
-        cgi_json_add_int(o, "enable", u.enable);
-        cgi_json_add_text(o, "name", u.name);
-        cgi_json_add_text(o, "password", u.password);
-        cgi_json_add_int(o, "type", u.type);
-        cgi_json_add_int(o, "permission", u.permission);
-        cgi_json_add_int(o, "remotePermission", u.remote_permission);
+        cgi_fields_answer(o, AccountHead<PresetUserRecord>::rows, &u);
+        cgi_fields_answer(o, kPresetRights, &u);
         json_object_array_add(list, o);
     }
     free(users);

@@ -6,6 +6,7 @@
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -44,6 +45,50 @@ constexpr SetAnswers kDeleteAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
 
 enum class Save { Add, Edit };
 
+// The add and edit pages always send the whole form: a member that is
+// missing or unreadable clears its field.
+constexpr JsonField form_int(JsonField f)
+{
+    return jf_in(jf_form(jf_conv(f, JF_CONV_SWITCH)));
+}
+constexpr JsonField form_text(JsonField f)
+{
+    return jf_in(jf_form(f));
+}
+
+const JsonField kNameField[] = {form_text(JF_TEXT(OsdRecord, name, "name"))};
+const JsonField kCameraFields[] = {
+    form_int(JF_ANY_INT(CameraRecord, minorid, "minorid")),
+    form_int(JF_ANY_INT(CameraRecord, enable, "enable")),
+    form_text(JF_TEXT(CameraRecord, ip_addr, "ipAddr")),
+    form_int(JF_ANY_INT(CameraRecord, manage_port, "managePort")),
+    form_int(JF_ANY_INT(CameraRecord, model, "camProtocol")),
+    form_int(JF_ANY_INT(CameraRecord, transmit_protocol, "transmitProtocol")),
+    form_int(JF_ANY_INT(CameraRecord, enable_sub_stream, "enableSubStream")),
+    form_int(JF_ANY_INT(CameraRecord, sync_time, "syncTime")),
+    form_text(JF_TEXT(CameraRecord, ddns, "ddns")),
+};
+// Taken on an add, and on an edit unless the page says otherwise.
+const JsonField kCredentialFields[] = {
+    form_text(JF_TEXT(CameraRecord, user_name, "userName")),
+    form_text(JF_TEXT(CameraRecord, password, "password")),
+};
+// Only an RTSP camera has stream ports and paths of its own.
+const JsonField kRtspFields[] = {
+    form_int(JF_ANY_INT(CameraRecord, main_rtsp_port, "mainRtspPort")),
+    form_text(JF_TEXT(CameraRecord, main_source_path, "mainSourcePath")),
+    form_int(JF_ANY_INT(CameraRecord, sub_rtsp_port, "subRtspPort")),
+    form_text(JF_TEXT(CameraRecord, sub_source_path, "subSourcePath")),
+    form_text(JF_TEXT(CameraRecord, main_rtsp_url, "mainrtspurl")),
+    form_text(JF_TEXT(CameraRecord, sub_rtsp_url, "subrtspurl")),
+};
+// Where the camera is plugged in is fixed when it is added.
+const JsonField kAddFields[] = {
+    form_text(JF_TEXT(CameraRecord, mac_addr, "mac_addr")),
+    form_int(JF_ANY_INT(CameraRecord, poechannel, "poechannel")),
+    form_int(JF_ANY_INT(CameraRecord, physicalport, "physicalport")),
+};
+
 void save_camera(json_object *obj, Save mode)
 {
     int32_t id = 0;
@@ -54,36 +99,14 @@ void save_camera(json_object *obj, Save mode)
     if (!cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, id), kSetAnswersText) ||
         !cgi_store_ok(read_osd(CONFIG_DB_PATH, &osd, id), kSetAnswersText))
         return;
-    cam.id = id;
-    osd.chnid = id;
-    camera_json_text(obj, "name", osd.name);
-
-    cam.minorid = camera_json_int_or0(obj, "minorid");
-    cam.enable = camera_json_int_or0(obj, "enable");
-    camera_json_text(obj, "ipAddr", cam.ip_addr);
-    cam.manage_port = camera_json_int_or0(obj, "managePort");
-    cam.model = camera_json_int_or0(obj, "camProtocol");
-    if (mode == Save::Add || edit_takes_credentials(obj)) {
-        camera_json_text(obj, "userName", cam.user_name);
-        camera_json_text(obj, "password", cam.password);
-    }
-    cam.transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
-    cam.enable_sub_stream = camera_json_int_or0(obj, "enableSubStream");
-    cam.sync_time = camera_json_int_or0(obj, "syncTime");
-    if (cam.model == kModelRtsp) {
-        cam.main_rtsp_port = camera_json_int_or0(obj, "mainRtspPort");
-        camera_json_text(obj, "mainSourcePath", cam.main_source_path);
-        cam.sub_rtsp_port = camera_json_int_or0(obj, "subRtspPort");
-        camera_json_text(obj, "subSourcePath", cam.sub_source_path);
-        camera_json_text(obj, "mainrtspurl", cam.main_rtsp_url);
-        camera_json_text(obj, "subrtspurl", cam.sub_rtsp_url);
-    }
-    if (mode == Save::Add) {
-        camera_json_text(obj, "mac_addr", cam.mac_addr);
-        cam.poechannel = camera_json_int_or0(obj, "poechannel");
-        cam.physicalport = camera_json_int_or0(obj, "physicalport");
-    }
-    camera_json_text(obj, "ddns", cam.ddns);
+    cgi_fields_apply(obj, kNameField, &osd);
+    cgi_fields_apply(obj, kCameraFields, &cam);
+    if (mode == Save::Add || edit_takes_credentials(obj))
+        cgi_fields_apply(obj, kCredentialFields, &cam);
+    if (cam.model == kModelRtsp)
+        cgi_fields_apply(obj, kRtspFields, &cam);
+    if (mode == Save::Add)
+        cgi_fields_apply(obj, kAddFields, &cam);
     // Name and camera are stored together or not at all.
     qxdb::Batch batch(CONFIG_DB_PATH);
     if (!cgi_stored(batch.ok() && write_osd(CONFIG_DB_PATH, &osd) == 0 && write_camera(CONFIG_DB_PATH, &cam) == 0 &&

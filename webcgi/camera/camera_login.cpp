@@ -1,6 +1,7 @@
 // Changing a bound camera's login or its transport settings.
 #include "camera/camera.h"
 #include "outside/qxdb.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -15,6 +16,12 @@ int32_t request_channel(json_object *obj)
         return -1;
     return id;
 }
+
+// The transport page sends both members; a missing one clears its field.
+const JsonField kTransportFields[] = {
+    jf_in(jf_form(jf_conv(JF_ANY_INT(CameraRecord, transmit_protocol, "transmitProtocol"), JF_CONV_SWITCH))),
+    jf_in(jf_form(jf_conv(JF_ANY_INT(CameraRecord, sync_time, "syncTime"), JF_CONV_SWITCH))),
+};
 
 // Reads the channel's camera, lets `change` update it, stores it and tells
 // the daemon. A record the store could not read is not written back.
@@ -60,10 +67,7 @@ void on_set_camera_transport(const char *req)
     // Without a channel there is nothing to change: channel 0 is not a default.
     int32_t id = request_channel(obj);
     if (id >= 0) {
-        change_camera(id, [&](CameraRecord *cam) {
-            cam->transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
-            cam->sync_time = camera_json_int_or0(obj, "syncTime");
-        });
+        change_camera(id, [&](CameraRecord *cam) { cgi_fields_apply(obj, kTransportFields, cam); });
     }
     json_object_put(obj);
 }

@@ -397,5 +397,8 @@ RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
 
-// Records of areas kept in headers of their own (the store's kind list needs them).
+// Recording (holidays, recording settings and schedules), in a header of its own.
+#include "outside/qxdb_record.h"
+
+// PTZ speeds, serial ports and tours, in a header of its own.
 #include "outside/qxdb_ptz.h"

@@ -38,6 +38,15 @@ int64_t tick_us()
     return static_cast<int64_t>(env_int("NVR_IPC_TICK_MS", 40, 1)) * 1000;
 }
 
+// Tests cap the ticks of every wait with NVR_IPC_MAX_TICKS; the cap only
+// ever shortens a wait, never lengthens it.
+int wait_ticks(int32_t code)
+{
+    int ticks = cgi_wait_ticks(code);
+    int cap = env_int("NVR_IPC_MAX_TICKS", ticks, 0);
+    return cap < ticks ? cap : ticks;
+}
+
 int send_attempts()
 {
     return env_int("NVR_IPC_SEND_ATTEMPTS", 3000, 1);
@@ -100,7 +109,7 @@ int cgi_start_ipc(cgi_ipc_callback cb, int32_t code, int32_t size, const void *p
     if (nowait == 1)
         return 0;
 
-    auto limit = std::chrono::microseconds(cgi_wait_ticks(code) * tick_us());
+    auto limit = std::chrono::microseconds(wait_ticks(code) * tick_us());
     {
         std::unique_lock<std::mutex> lk(g_wait_mu);
         g_wait_cv.wait_for(lk, limit, [] { return g_callback_done.load() != 0; });

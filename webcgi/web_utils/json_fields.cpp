@@ -63,6 +63,8 @@ int cgi_fields_check(json_object *req, const JsonField *rows, int n)
         const JsonField &f = rows[i];
         if (!wants_in(f))
             continue;
+        if (f.form)
+            continue;
         bool present = json_object_object_get_ex(req, f.key, nullptr);
         if (!present) {
             if (f.required)
@@ -85,12 +87,21 @@ int cgi_fields_apply(json_object *req, const JsonField *rows, int n, void *rec, 
     for (int i = 0; i < n; i++) {
         const JsonField &f = rows[i];
         json_object *v = nullptr;
-        if (!wants_in(f) || !fits(f, size) || !json_object_object_get_ex(req, f.key, &v))
+        if (!wants_in(f) || !fits(f, size))
             continue;
+        if (!json_object_object_get_ex(req, f.key, &v)) {
+            if (!f.form)
+                continue;
+            memset(base + f.offset, 0, f.type == JF_TYPE_INT ? sizeof(int32_t) : 1);
+            if (f.type == JF_TYPE_CHANNELS)
+                memset(base + f.mask_offset, 0, sizeof(uint32_t));
+            changed++;
+            continue;
+        }
         switch (f.type) {
         case JF_TYPE_INT: {
             int32_t x = 0;
-            if (cgi_field_int(req, f, &x) != 1)
+            if (cgi_field_int(req, f, &x) != 1 && !f.form)
                 continue;
             memcpy(base + f.offset, &x, sizeof x);
             break;

@@ -45,6 +45,7 @@ struct JsonField {
     uint8_t dir;
     JsonFieldConv conv;
     uint8_t required;        // an incoming request without the member is refused
+    uint8_t form;            // a whole-form member: missing or unreadable stores 0 / ""
     uint32_t offset;
     uint32_t size;
     uint32_t mask_offset;    // channel strings: the 32-bit mask of channels 0-31
@@ -62,14 +63,14 @@ constexpr uint32_t checked(size_t v)
 } // namespace jf_detail
 
 #define JF_INT(R, member, key, lo, hi)                                                                     \
-    JsonField{key, JF_TYPE_INT, JF_DIR_BOTH, JF_CONV_JSONC, 0,                                             \
+    JsonField{key, JF_TYPE_INT, JF_DIR_BOTH, JF_CONV_JSONC, 0, 0,                                             \
               jf_detail::checked<sizeof(R::member) == 4>(offsetof(R, member)), 4, 0, (lo), (hi)}
 #define JF_TEXT(R, member, key)                                                                            \
-    JsonField{key, JF_TYPE_TEXT, JF_DIR_BOTH, JF_CONV_JSONC, 0,                                            \
+    JsonField{key, JF_TYPE_TEXT, JF_DIR_BOTH, JF_CONV_JSONC, 0, 0,                                            \
               jf_detail::checked<(sizeof(R::member) > 1)>(offsetof(R, member)),                            \
               static_cast<uint32_t>(sizeof(R::member)), 0, 0, 0}
 #define JF_CHANNELS(R, member, mask_member, key)                                                           \
-    JsonField{key, JF_TYPE_CHANNELS, JF_DIR_BOTH, JF_CONV_JSONC, 0,                                        \
+    JsonField{key, JF_TYPE_CHANNELS, JF_DIR_BOTH, JF_CONV_JSONC, 0, 0,                                        \
               jf_detail::checked<sizeof(R::member) == JF_CHANNEL_TEXT>(offsetof(R, member)),               \
               JF_CHANNEL_TEXT, jf_detail::checked<sizeof(R::mask_member) == 4>(offsetof(R, mask_member)), 0, 0}
 // A table and its row count, for the calls that take both.
@@ -81,6 +82,13 @@ constexpr uint32_t checked(size_t v)
 constexpr JsonField jf_required(JsonField f)
 {
     f.required = 1;
+    return f;
+}
+// Pages that always send the whole form: a member that is missing, or
+// that does not read as its type, clears the field instead of refusing.
+constexpr JsonField jf_form(JsonField f)
+{
+    f.form = 1;
     return f;
 }
 constexpr JsonField jf_in(JsonField f)

@@ -87,9 +87,10 @@ TEST_F(PtzTest, CommandAndPresetRefuseBadRequestsWithoutAnyTrace)
             std::string b = body;
             if (std::string(path) == "/5001" && b.size() > 1 && b.back() == '}')
                 b = b.substr(0, b.size() - 1) + R"(,"presetId":1,)" + speeds + "}";
+            Trace before = trace();
             CgiResult r = post(path, b);
             EXPECT_EQ(r.out, "") << path << " " << b;
-            EXPECT_TRUE(r.requests.empty()) << path << " " << b;
+            EXPECT_TRUE(no_trace(before, r)) << path << " " << b;
         }
     }
     const std::string preset_cases[] = {
@@ -100,9 +101,10 @@ TEST_F(PtzTest, CommandAndPresetRefuseBadRequestsWithoutAnyTrace)
         R"({"channelId":1,"action":22,"presetId":1,"panSpeed":1,"tiltSpeed":1,"zoomSpeed":1})",
     };
     for (const std::string &body : preset_cases) {
+        Trace before = trace();
         CgiResult r = post("/5001", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -202,14 +204,16 @@ TEST_F(PtzTest, PresetCallAndZoomAreSentWithoutWaiting)
         expect_ptz_log(r.requests[1], 900, c.log_chn);
     }
     for (const char *body : {R"({"channelId":64,"action":1})", R"({"action":1})", "{"}) {
+        Trace before = trace();
         CgiResult r = post("/5006", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
     for (const char *body : {R"({"camId":-1,"Zoom":1})", R"({"Zoom":1})", "x"}) {
+        Trace before = trace();
         CgiResult r = post("/5007", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -235,9 +239,10 @@ TEST_F(PtzTest, CameraSpeedWithoutAnswerOrChannel)
     EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3226, 3485}));
     for (const char *body : {R"({"chn":64,"Speed":3})", R"({"Speed":3})", ""}) {
+        Trace before = trace();
         r = post("/5008", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 

@@ -21,7 +21,13 @@ using nvrtest::Bytes;
 
 class PtzTest : public nvrtest::RouteTest {
 protected:
-    void SetUp() override { qxdb::close_all(); }
+    void SetUp() override
+    {
+        qxdb::close_all();
+        // The store exists before the first request, as on a recorder, so
+        // that a refused request is seen to leave it as it was.
+        get_param_int(CONFIG_DB_PATH, "max_cameras", 32);
+    }
     void TearDown() override { qxdb::close_all(); }
 
     // Makes the store file a directory: every store call fails.
@@ -33,67 +39,24 @@ protected:
     }
 };
 
-// A zero-filled payload with words and texts placed at offsets.
-struct Buf {
-    Bytes b;
-    explicit Buf(size_t n) : b(n, '\0') {}
-    Buf &i32(size_t off, int32_t v)
-    {
-        memcpy(&b[off], &v, 4);
-        return *this;
-    }
-    Buf &text(size_t off, const std::string &s)
-    {
-        memcpy(&b[off], s.data(), s.size());
-        return *this;
-    }
-};
-
 inline Bytes words(std::initializer_list<int32_t> v)
 {
-    Buf b(4 * v.size());
-    size_t off = 0;
-    for (int32_t w : v) {
-        b.i32(off, w);
-        off += 4;
-    }
-    return b.b;
+    Bytes b;
+    for (int32_t w : v)
+        b += nvrtest::le32(w);
+    return b;
 }
 
-inline int32_t word_at(const Bytes &b, size_t off)
-{
-    int32_t v = 0;
-    if (off + 4 <= b.size())
-        memcpy(&v, b.data() + off, 4);
-    return v;
-}
-
-inline std::vector<int32_t> codes_of(const std::vector<nvrtest::DaemonMsg> &msgs)
-{
-    std::vector<int32_t> codes;
-    for (const nvrtest::DaemonMsg &m : msgs)
-        codes.push_back(m.code);
-    return codes;
-}
-
-// Operation log of a PTZ page: main type 4, sub type 206, remote 1.
+// Operation log of a PTZ page: main type 4, sub type 206.
 inline void expect_ptz_log(const nvrtest::DaemonMsg &m, int32_t param, int32_t chn_field)
 {
-    EXPECT_EQ(m.code, 3485);
-    ASSERT_EQ(m.payload.size(), 672u);
-    int64_t sub = 0;
-    memcpy(&sub, m.payload.data() + 8, 8);
-    EXPECT_EQ(word_at(m.payload, 0), 4);
-    EXPECT_EQ(sub, 206);
-    EXPECT_EQ(word_at(m.payload, 24), param);
-    EXPECT_EQ(word_at(m.payload, 28), 1);
-    EXPECT_EQ(word_at(m.payload, 32), chn_field);
+    EXPECT_TRUE(nvrtest::oplog_is(m, 4, 206, param, chn_field));
 }
 
 // The camera web parameter record of request 3226.
 inline Bytes ipc_param(int32_t chn, const std::string &key, const std::string &value)
 {
-    return Buf(392).i32(0, chn).text(68, "vsetting.html").text(132, key).text(260, value).b;
+    return nvrtest::Buf(392).i32(0, chn).text(68, "vsetting.html").text(132, key).text(260, value).b;
 }
 
 const std::string kOk = nvrtest::text_answer("OK");

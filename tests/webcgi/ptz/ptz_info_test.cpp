@@ -117,9 +117,10 @@ TEST_F(PtzTest, InformationWithoutReplyOrChannel)
     CgiResult r = post("/5005", R"({"chn":3,"fisheyeType":0})");
     EXPECT_EQ(r.out, kJsonError);
     for (const char *body : {R"({"chn":64})", R"({"chn":-1})", R"({"fisheyeType":1})", "{", ""}) {
+        Trace before = trace();
         r = post("/5005", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -144,9 +145,10 @@ TEST_F(PtzTest, SupportIsMinusOneOrZero)
         EXPECT_EQ(r.requests[0].payload, words({12}));
     }
     for (const char *body : {R"({"camId":64})", "{}", "["}) {
+        Trace before = trace();
         CgiResult r = post("/6052", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -184,9 +186,10 @@ TEST_F(PtzTest, ControlAndLedRefuseWithTheJsonError)
 {
     for (const char *path : {"/5009", "/5010"}) {
         for (const char *body : {R"({"chnid":64,"ptzCmd":1})", R"({"chnid":-1})", R"({"ptzCmd":1})", "{", ""}) {
+            Trace before = trace();
             CgiResult r = post(path, body);
             EXPECT_EQ(r.out, kJsonError) << path << " " << body;
-            EXPECT_TRUE(r.requests.empty()) << path << " " << body;
+            EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
         }
     }
 }
@@ -218,9 +221,10 @@ TEST_F(PtzTest, BasicSettingsAreAnsweredFromTheReply)
         EXPECT_EQ(post("/5011", R"({"chnId":7})").out, kJsonError) << size;
     }
     for (const char *body : {R"({"chnId":64})", "{}", "{", ""}) {
+        Trace before = trace();
         r = post("/5011", body);
         EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -245,9 +249,10 @@ TEST_F(PtzTest, BasicSettingsAreSentAndTheResultAnswered)
     daemon.on(1271, {});
     EXPECT_EQ(post("/5012", body).out, kJsonError);
     for (const char *bad : {R"({"chnId":64})", R"({"zoomStatus":1})", "[", ""}) {
+        Trace before = trace();
         r = post("/5012", bad);
         EXPECT_EQ(r.out, kJsonError) << bad;
-        EXPECT_TRUE(r.requests.empty()) << bad;
+        EXPECT_TRUE(no_trace(before, r)) << bad;
     }
 }
 

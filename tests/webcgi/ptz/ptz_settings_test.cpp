@@ -60,9 +60,10 @@ TEST_F(PtzTest, SpeedsAreStoredAndLoggedWithoutANotice)
         EXPECT_EQ(hex(bytes_of(got)), hex(bytes_of(c.stored))) << c.body;
     }
     for (const char *body : {R"({"camId":64,"pan_speed":1})", R"({"pan_speed":1})", "{"}) {
+        Trace before = trace();
         CgiResult r = post("/6054", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
@@ -164,9 +165,10 @@ TEST_F(PtzTest, SerialPortRefusesInvalidSettingsWithoutAnyTrace)
         "",
     };
     for (const std::string &body : cases) {
+        Trace before = trace();
         CgiResult r = post("/6051", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
     PtzPortRecord got;
     ASSERT_EQ(read_ptz_port(CONFIG_DB_PATH, &got, 2), 0);

@@ -114,9 +114,10 @@ TEST_F(PtzTest, TourSetAndFisheyeTourRefuseWhatNamesNoEntry)
     };
     for (const std::string &body : cases) {
         for (const char *path : {"/6055", "/6056"}) {
+            Trace before = trace();
             CgiResult r = post(path, body);
             EXPECT_EQ(r.out, "") << path << " " << body;
-            EXPECT_TRUE(r.requests.empty()) << path << " " << body;
+            EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
         }
     }
     static PtzTourTable after;
@@ -130,9 +131,10 @@ TEST_F(PtzTest, TourSetOnAStoreThatFailsIsNotReportedAsDone)
     for (const std::string &body : {R"({"chn":5,"tourid":3,"rowsize":2,"path":)" + kTwoStops + "}",
                                    std::string(R"({"chn":5,"tourid":3})")}) {
         const char *path = body.find("path") != std::string::npos ? "/6055" : "/6057";
+        Trace before = trace();
         CgiResult r = post(path, body);
         EXPECT_EQ(r.out, kTextError) << path;
-        EXPECT_TRUE(r.requests.empty()) << path;
+        EXPECT_TRUE(no_trace(before, r)) << path;
     }
 }
 
@@ -189,9 +191,10 @@ TEST_F(PtzTest, TourClearDropsThePresetsAndKeepsTimesAndSpeeds)
 
     for (const char *body : {R"({"chn":4,"tourid":0})", R"({"chn":4,"tourid":9})", R"({"chn":4})",
                              R"({"chn":64,"tourid":3})", "{"}) {
+        Trace before = trace();
         r = post("/6057", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
     after = stored_table(4);
     EXPECT_EQ(hex(bytes_of(after)), hex(bytes_of(expect)));
@@ -219,9 +222,10 @@ TEST_F(PtzTest, TourRunAndStop)
     }
     for (const char *path : {"/5002", "/5003"}) {
         for (const char *body : {R"({"chn":64,"tourid":1})", R"({"tourid":1})", ""}) {
+            Trace before = trace();
             CgiResult r = post(path, body);
             EXPECT_EQ(r.out, "") << path << " " << body;
-            EXPECT_TRUE(r.requests.empty()) << path << " " << body;
+            EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
         }
     }
 }
@@ -240,9 +244,10 @@ TEST_F(PtzTest, PatternActionsBecomeCameraActionCodes)
         expect_ptz_log(r.requests[1], 904, 7);
     }
     for (const char *body : {R"({"action":1,"chn":64,"tourid":1})", R"({"action":1})", "x"}) {
+        Trace before = trace();
         CgiResult r = post("/5004", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
 }
 
