@@ -112,6 +112,8 @@ step "Change them: more sensitive, record channels 2 and 3, trigger alarm output
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \
     "$URL/6012"
 step "Read them back (GET form: the page sends the JSON in the query)" -g -H "$C" "$URL/6010?{%22chnid%22:1}"
+step "Store PTZ tour 1 of the first camera: presets 1 and 2, ten seconds each" -H "$J" -H "$C" \
+    -d '{"chn":0,"tourid":1,"rowsize":2,"path":[{"preset":1,"speed":4,"time":10},{"preset":2,"speed":4,"time":10}]}' "$URL/6055"
 printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
 step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"

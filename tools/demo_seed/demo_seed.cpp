@@ -3,8 +3,8 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion, videoloss, group, backup (see demo/seed.txt). A value with blanks
-// goes in double quotes.
+// motion, videoloss, group, backup, ptzspeed, ptzport (see demo/seed.txt).
+// A value with blanks goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -329,6 +329,37 @@ bool seed_videoloss(const Line &l)
     return true;
 }
 
+bool seed_ptz_speed(const Line &l)
+{
+    Taker t(l);
+    PtzSpeedRecord p{};
+    p.chnid = t.num("chn", -1);
+    p.pan_speed = t.num("pan");
+    p.tilt_speed = t.num("tilt");
+    p.zoom_speed = t.num("zoom");
+    p.focus_speed = t.num("focus");
+    if (!t.done())
+        return false;
+    return write_ptz_speed(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzspeed " + std::to_string(p.chnid));
+}
+
+bool seed_ptz_port(const Line &l)
+{
+    Taker t(l);
+    PtzPortRecord p{};
+    p.chnid = t.num("chn", -1);
+    p.connect_type = t.num("connectType");
+    p.baud_rate = t.num("baudRate");
+    p.data_bits = t.num("dataBits");
+    p.stop_bits = t.num("stopBits");
+    p.parity_type = t.num("parityType");
+    p.protocol = t.num("protocol");
+    p.address = t.num("address");
+    if (!t.done())
+        return false;
+    return write_ptz_port(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzport " + std::to_string(p.chnid));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -388,6 +419,10 @@ int main(int argc, char **argv)
             ok = seed_group(l);
         else if (l.kind == "backup")
             ok = seed_backup(l);
+        else if (l.kind == "ptzspeed")
+            ok = seed_ptz_speed(l);
+        else if (l.kind == "ptzport")
+            ok = seed_ptz_port(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

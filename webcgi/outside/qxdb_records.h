@@ -406,3 +406,6 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Records of the storage pages (automatic backup, disk groups).
 #include "outside/qxdb_storage.h"
+
+// PTZ speeds, serial ports and tours, in a header of its own.
+#include "outside/qxdb_ptz.h"

@@ -90,6 +90,12 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6045", post_body(R"({"prevRecordOn":1,"prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
                             R"("audioEnable":1,"recordStreamType":1,"recordExpDate":30,"camAnr":1,"cnt":2,)"
                             R"("chnid":[0,1]})")},
+        // PTZ
+        {"/6051", post_body(R"({"cnt":2,"chnid":[0,3],"connectType":1,"baudRate":9600,"dataBits":8,"stopBits":1,)"
+                            R"("parityType":0,"protocol":2,"address":1})")},
+        {"/6054", post_body(R"({"camId":2,"pan_speed":5,"tilt_speed":5,"zoom_speed":3,"foucs_speed":2})")},
+        {"/6055", post_body(R"({"chn":1,"tourid":2,"rowsize":1,"path":[{"preset":1,"speed":4,"time":10}]})")},
+        {"/6057", post_body(R"({"chn":1,"tourid":2})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
     };
