@@ -396,3 +396,6 @@ RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
+
+// Records of areas kept in headers of their own.
+#include "outside/qxdb_device.h"
