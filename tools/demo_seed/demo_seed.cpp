@@ -3,7 +3,7 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion (see demo/seed.txt). A value with blanks goes in double quotes.
+// motion, device (see demo/seed.txt). A value with blanks goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -217,6 +217,17 @@ bool seed_disk(const Line &l)
     return write_disk(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused disk " + std::to_string(d.slot));
 }
 
+bool seed_device(const Line &l)
+{
+    Taker t(l);
+    DeviceRecord d{};
+    d.device_id = t.num("id");
+    d.max_cameras = t.num("maxCameras");
+    if (!t.done())
+        return false;
+    return db_set_device(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused the device record");
+}
+
 // A weekly schedule with one slot per day (rows 0-7), "HH:MM-HH:MM".
 bool schedule_of(const Line &l, const std::string &span, int32_t action, ScheduleRecord &s)
 {
@@ -323,6 +334,8 @@ int main(int argc, char **argv)
             ok = seed_disk(l);
         else if (l.kind == "motion")
             ok = seed_motion(l);
+        else if (l.kind == "device")
+            ok = seed_device(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;
