@@ -150,7 +150,8 @@ TEST_F(LiveTest, StreamAddressesWithoutRecords)
 {
     Bytes many;
     for (int i = 0; i < 70; i++)
-        many += address_record("m" + std::to_string(i), "s", stream_block(1, "u", "p", "x"), stream_block(2, "v", "q", "y"));
+        many += address_record("m" + std::to_string(i), "s", stream_block(1, "u", "p", "x"),
+                               stream_block(2, "v", "q", "y"));
     struct Case {
         std::vector<DaemonReply> reply;
         std::string out;

@@ -14,13 +14,30 @@ class SearchTest : public PlaybackTest {};
 // Search record of request 1159 (148 bytes).
 Bytes search_record(const std::string &channels, int32_t stream_type, const std::string &from, const std::string &to)
 {
-    return Buf(148).text(0, channels).i32(68, 1).i32(72, stream_type).i32(76, -1).i32(80, -1).text(84, from).text(116, to).b;
+    return Buf(148)
+        .text(0, channels)
+        .i32(68, 1)
+        .i32(72, stream_type)
+        .i32(76, -1)
+        .i32(80, -1)
+        .text(84, from)
+        .text(116, to)
+        .b;
 }
 
 // One section of replies 6159 and 6161 (104 bytes).
 Bytes section(int32_t chn, int32_t sid, int32_t lock, int32_t type, const std::string &from, const std::string &to)
 {
-    return Buf(104).i32(0, chn).i32(4, sid).i32(8, 77).i32(12, lock).i32(16, 88).i32(20, type).text(24, from).text(56, to).b;
+    return Buf(104)
+        .i32(0, chn)
+        .i32(4, sid)
+        .i32(8, 77)
+        .i32(12, lock)
+        .i32(16, 88)
+        .i32(20, type)
+        .text(24, from)
+        .text(56, to)
+        .b;
 }
 
 std::string search_body(int chn, int sid, int stream, const std::string &from = "2024-03-01 00:00:00",

@@ -97,8 +97,8 @@ TEST_F(SessionTest, StartAddressTextsStayInTheirFields)
     const std::string path(128, 'p'); // the source path fills the record to its end
     daemon.reply(3502, address_record(17, path));
     const std::string play(40, '7');
-    CgiResult r = post("/4001", "{\"channelId\": 7, \"sid\": -3, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"" +
-                                    play + "\"}");
+    CgiResult r = post("/4001", "{\"channelId\": 7, \"sid\": -3, \"startTime\": \"a\", \"endTime\": \"b\", "
+                                "\"playTime\": \"" + play + "\"}");
     EXPECT_EQ(r.out, session_answer(17, path, play.substr(0, 31)));
     ASSERT_EQ(codes(r), (std::vector<int32_t>{1162, 3502, 3485}));
     EXPECT_EQ(hex(r.requests[0].payload), hex(start_record(7, -3, "a", "b", play.substr(0, 31))));
@@ -126,7 +126,8 @@ TEST_F(SessionTest, StartRefusals)
 std::string mask_body(const std::string &play, const std::string &mask2 = "2147483648")
 {
     return "{\"mask0\": 4294967295, \"mask1\": -1, \"mask2\": " + mask2 +
-           ", \"mask3\": 5, \"mask4\": 0, \"mask5\": \"6\", \"mask6\": 0, \"mask7\": 1, \"playTime\": \"" + play + "\"}";
+           ", \"mask3\": 5, \"mask4\": 0, \"mask5\": \"6\", \"mask6\": 0, \"mask7\": 1, \"playTime\": \"" + play +
+           "\"}";
 }
 
 // Mask playback record of request 3109 (68 bytes).
