@@ -397,5 +397,8 @@ RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
 
-// Records of areas kept in headers of their own.
+// Recording (holidays, recording settings and schedules), in a header of its own.
+#include "outside/qxdb_record.h"
+
+// Playback: the device record, in a header of its own.
 #include "outside/qxdb_device.h"

@@ -82,15 +82,16 @@ void on_del_disk(const char *req)
         // The port becomes a store key below: refuse one outside the slots.
         if (port < 1 || port > STORAGE_MAX_DISKS)
             return;
-        cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT);
+        // The entry is cleared in the store before the daemon is asked to
+        // drop the disk, so that a store that cannot take the change leaves
+        // the disk in place and says so instead of answering the daemon's OK.
         DiskRecord disk;
         memset(&disk, 0, sizeof disk);
         disk.slot = port;
         disk.property = 1;
-        // The daemon's answer is already written; an entry the store did
-        // not clear gets no log line saying it was removed.
-        if (write_disk(CONFIG_DB_PATH, &disk) != 0)
+        if (!cgi_store_ok(write_disk(CONFIG_DB_PATH, &disk), kSetAnswersText))
             return;
+        cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT);
     }
     cgi_log_operation(OPLOG_MAIN_OPERATION, LOG_SUB_DISK_REMOVE, LOG_PARAM_DISK, port);
 }

@@ -66,24 +66,19 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6072", post_body(R"({"id":2,"name":"robert","password":"NEWPASS","type":1})")},
         {"/6073", post_body(R"({"id":3,"type":2})")},
         {"/1024", {"GET", ""}},
+        // recording
+        {"/6031", post_body(R"({"id": 4, "enable": 1, "type": 0, "name": "Spring"})")},
+        {"/6041", post_body(R"({"schedule":[{"wholedayEnable":1,"wholedayActionType":1,"plans":[]}],"cnt":2,)"
+                            R"("chnid":[0,1],"recordplanmode":1})")},
+        {"/6043", post_body(R"({"records":[{"id":0,"mode":1},{"id":1,"mode":2}]})")},
+        {"/6045", post_body(R"({"prevRecordOn":1,"prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
+                            R"("audioEnable":1,"recordStreamType":1,"recordExpDate":30,"camAnr":1,"cnt":2,)"
+                            R"("chnid":[0,1]})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
     };
     return m;
 }
-
-// Routes that still answer success or tell the daemon when the store
-// fails. Their handlers are being fixed; each is taken off this list with
-// its fix, and the test fails for a route listed here that passes.
-const std::set<std::string> kKnownStoreFailures = {
-    "/6101", "/6207",                   // "OK", 3435 or 3496, and the log
-    "/6112",                            // "OK", the batch and copy requests
-    "/6117",                            // 1403
-    "/2003", "/2004", "/2005", "/2017", // "OK", the camera notices and the log
-    "/2031",                            // "OK", 1203 and the log
-    "/6073",                            // "OK", 3505 and the log
-    "/1024", "/vb.htm",                 // "OK"
-};
 
 // A route with no line above gets a request that names channel, camera
 // and record 0, so that a new set route is still found by its store change.
@@ -175,7 +170,9 @@ Outcome run_route(const std::string &path, const RouteRequest &rq, const Broken 
     TestRoot root;
     FakeDaemon daemon(root);
     daemon.reply_default([](int32_t code) {
-        return std::vector<DaemonReply>{{code == 3109 ? 8103 : code + 5000, le32(0)}};
+        // "/6045" waits for a whole 520-byte result record (all results 0).
+        Bytes payload = code == 2285 ? Bytes(520, '\0') : le32(0);
+        return std::vector<DaemonReply>{{code == 3109 ? 8103 : code + 5000, payload}};
     });
     seed();
     if (broken)
@@ -228,13 +225,7 @@ TEST_P(StoreFailure, SetRouteNeitherAnswersSuccessNorTellsTheDaemon)
         if (r.status != 0)
             faults += what + "exit status " + std::to_string(r.status) + "\n";
     }
-    if (kKnownStoreFailures.count(path))
-        EXPECT_NE(faults, "") << path << " passes now: take it off kKnownStoreFailures";
-    else
-        EXPECT_EQ(faults, "") << path << " " << rq.text;
-    if (!faults.empty())
-        printf("%s %s:\n%s", kKnownStoreFailures.count(path) ? "known store failure" : "store failure",
-               path.c_str(), faults.c_str());
+    EXPECT_EQ(faults, "") << path << " " << rq.text;
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string> &info)
