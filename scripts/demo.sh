@@ -114,6 +114,12 @@ step "Change them: more sensitive, record channels 2 and 3, trigger alarm output
 step "Read them back (GET form: the page sends the JSON in the query)" -g -H "$C" "$URL/6010?{%22chnid%22:1}"
 step "Store PTZ tour 1 of the first camera: presets 1 and 2, ten seconds each" -H "$J" -H "$C" \
     -d '{"chn":0,"tourid":1,"rowsize":2,"path":[{"preset":1,"speed":4,"time":10},{"preset":2,"speed":4,"time":10}]}' "$URL/6055"
+step "Search the recordings of channel 0 on 1 March (the daemon lists the sections and a session id)" \
+    -H "$J" -H "$C" -d '{"channelId":0,"sid":-1,"streamType":0,"time":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59"}' \
+    "$URL/4000"
+step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -H "$C" \
+    -d '{"channelId":0,"sid":21,"startTime":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59","playTime":"2024-03-01 08:00:00"}' \
+    "$URL/4001"
 printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
 step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"
@@ -134,6 +140,9 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
         3207) what="detection grid for the camera" ;;
         3212) what="camera-side motion mode" ;;
         3209) what="camera motion schedule" ;;
+        1159) what="recording search (answered)" ;;
+        1162) what="open playback (answered)" ;;
+        3502) what="session source address (answered)" ;;
         *) what="" ;;
         esac
         printf '  %5s  %4s bytes  %s\n' "$code" "$size" "$what"

@@ -3,8 +3,8 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion, videoloss, group, backup, ptzspeed, ptzport (see demo/seed.txt).
-// A value with blanks goes in double quotes.
+// motion, videoloss, group, backup, ptzspeed, ptzport, device (see
+// demo/seed.txt). A value with blanks goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -248,6 +248,17 @@ bool seed_backup(const Line &l)
     return write_esata_auto_backup(CONFIG_DB_PATH, &b) == 0 || fail(l, "store refused backup settings");
 }
 
+bool seed_device(const Line &l)
+{
+    Taker t(l);
+    DeviceRecord d{};
+    d.device_id = t.num("id");
+    d.max_cameras = t.num("maxCameras");
+    if (!t.done())
+        return false;
+    return db_set_device(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused the device record");
+}
+
 // A weekly schedule with one slot per day (rows 0-7), "HH:MM-HH:MM".
 bool schedule_of(const Line &l, const std::string &span, int32_t action, ScheduleRecord &s)
 {
@@ -423,6 +434,8 @@ int main(int argc, char **argv)
             ok = seed_ptz_speed(l);
         else if (l.kind == "ptzport")
             ok = seed_ptz_port(l);
+        else if (l.kind == "device")
+            ok = seed_device(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

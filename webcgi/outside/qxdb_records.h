@@ -409,3 +409,6 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // PTZ speeds, serial ports and tours, in a header of its own.
 #include "outside/qxdb_ptz.h"
+
+// Playback: the device record, in a header of its own.
+#include "outside/qxdb_device.h"
