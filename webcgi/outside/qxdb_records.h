@@ -396,3 +396,8 @@ RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 // ---- end of user accounts ----
+
+// Records of the areas that keep them in a header of their own; the kind
+// list (qxdb_kinds.def) needs them wherever it is expanded.
+#include "outside/qxdb_alarm.h"
+#include "outside/qxdb_quick.h"
