@@ -110,6 +110,9 @@ step "Change them: more sensitive, record channels 2 and 3, trigger alarm output
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \
     "$URL/6012"
 step "Read them back (GET form: the page sends the JSON in the query)" -g -H "$C" "$URL/6010?{%22chnid%22:1}"
+step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
+step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
+    -d '{"chnid":2}' "$URL/6024"
 printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
 step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"
