@@ -120,6 +120,9 @@ step "Search the recordings of channel 0 on 1 March (the daemon lists the sectio
 step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -H "$C" \
     -d '{"channelId":0,"sid":21,"startTime":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59","playTime":"2024-03-01 08:00:00"}' \
     "$URL/4001"
+step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
+step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
+    -d '{"chnid":2}' "$URL/6024"
 printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
 step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"

@@ -3,8 +3,9 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion, videoloss, group, backup, ptzspeed, ptzport, device (see
-// demo/seed.txt). A value with blanks goes in double quotes.
+// motion, videoloss, group, backup, ptzspeed, ptzport, device, alarmin,
+// alarmout, camalarmin, camalarmout (see demo/seed.txt). A value with blanks
+// goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -340,6 +341,35 @@ bool seed_videoloss(const Line &l)
     return true;
 }
 
+bool seed_alarm_in(const Line &l)
+{
+    Taker t(l);
+    AlarmInRecord in{};
+    in.id = t.num("id", -1);
+    in.enable = t.num("enable");
+    copy_text(in.name, t.text("name").c_str());
+    in.type = t.num("type");
+    std::string tri = t.text("triChannels");
+    copy_text(in.tri_channels, tri.c_str());
+    in.tri_channel_mask = mask_of(tri);
+    in.tri_alarms = t.num("triAlarms");
+    in.interval = t.num("interval");
+    in.email_interval = t.num("email_interval");
+    std::string effective = t.text("effective");
+    if (!t.done())
+        return false;
+    if (write_alarm_in(CONFIG_DB_PATH, &in) != 0)
+        return fail(l, "store refused alarm input " + std::to_string(in.id));
+    if (!effective.empty()) {
+        ScheduleRecord s;
+        if (!schedule_of(l, effective, 1, s))
+            return false;
+        if (write_alarmin_effective_schedule(CONFIG_DB_PATH, &s, in.id) != 0)
+            return fail(l, "store refused schedule");
+    }
+    return true;
+}
+
 bool seed_ptz_speed(const Line &l)
 {
     Taker t(l);
@@ -369,6 +399,49 @@ bool seed_ptz_port(const Line &l)
     if (!t.done())
         return false;
     return write_ptz_port(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzport " + std::to_string(p.chnid));
+}
+
+bool seed_alarm_out(const Line &l)
+{
+    Taker t(l);
+    AlarmOutRecord out{};
+    out.id = t.num("id", -1);
+    copy_text(out.name, t.text("name").c_str());
+    out.type = t.num("type");
+    out.enable = t.num("enable");
+    out.hold_time = t.num("durationTime");
+    if (!t.done())
+        return false;
+    if (write_alarm_out(CONFIG_DB_PATH, &out) != 0)
+        return fail(l, "store refused alarm output " + std::to_string(out.id));
+    return true;
+}
+
+// Names of a camera's alarm inputs and outputs.
+bool seed_cam_alarm(const Line &l, bool input)
+{
+    Taker t(l);
+    int32_t chn = t.num("chn", -1), index = t.num("index", -1);
+    std::string name = t.text("name");
+    int32_t delay = input ? 0 : t.num("delayTime");
+    if (!t.done())
+        return false;
+    int32_t rc;
+    if (input) {
+        AlarmChnInNameRecord r{};
+        r.chnid = chn;
+        r.index = index;
+        copy_text(r.name, name.c_str());
+        rc = write_alarm_chnIn_event_name(CONFIG_DB_PATH, &r);
+    } else {
+        AlarmChnOutNameRecord r{};
+        r.chnid = chn;
+        r.index = index;
+        r.delay_time = delay;
+        copy_text(r.name, name.c_str());
+        rc = write_alarm_chnOut_event_name(CONFIG_DB_PATH, &r);
+    }
+    return rc == 0 || fail(l, "store refused camera alarm name");
 }
 
 } // namespace
@@ -436,6 +509,12 @@ int main(int argc, char **argv)
             ok = seed_ptz_port(l);
         else if (l.kind == "device")
             ok = seed_device(l);
+        else if (l.kind == "alarmin")
+            ok = seed_alarm_in(l);
+        else if (l.kind == "alarmout")
+            ok = seed_alarm_out(l);
+        else if (l.kind == "camalarmin" || l.kind == "camalarmout")
+            ok = seed_cam_alarm(l, l.kind == "camalarmin");
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

@@ -412,3 +412,6 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Playback: the device record, in a header of its own.
 #include "outside/qxdb_device.h"
+
+// Alarm inputs and outputs, in a header of their own.
+#include "outside/qxdb_alarm.h"

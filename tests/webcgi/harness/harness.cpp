@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -19,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include "outside/qxdb_records.h"
+#include "outside/qxdb_store.h"
 #include "outside/qxsocket.h"
 
 #ifndef WEBCGI_BIN
@@ -766,6 +769,14 @@ std::string text_answer(const std::string &body)
 std::string json_answer(const std::string &body)
 {
     return "Content-type: application/json\r\n\r\n" + body;
+}
+
+void RouteTest::break_store() const
+{
+    qxdb::close_all();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        std::remove(root.path(std::string(CONFIG_DB_PATH) + suffix).c_str());
+    root.mkdirs(CONFIG_DB_PATH);
 }
 
 } // namespace nvrtest

@@ -222,6 +222,10 @@ protected:
     {
         return left_no_trace(root, before, r);
     }
+
+    // Makes the config store unusable for the program (and for store calls
+    // of the test): a directory stands where its file would be.
+    void break_store() const;
 };
 
 // The text answers of a route: header "Content-type: text/plain" + body.

@@ -22,12 +22,6 @@ protected:
     void SetUp() override { qxdb::close_all(); }
     void TearDown() override { qxdb::close_all(); }
 
-    // The store file becomes a directory: every store call fails.
-    void break_store()
-    {
-        qxdb::close_all();
-        root.mkdirs("/mnt/nand/app/qxdb.db");
-    }
 };
 
 // A text in a zero-filled 32-byte payload.

@@ -30,13 +30,6 @@ protected:
     }
     void TearDown() override { qxdb::close_all(); }
 
-    // Makes the store file a directory: every store call fails.
-    void break_store()
-    {
-        qxdb::close_all();
-        ASSERT_TRUE(unlink(root.path(CONFIG_DB_PATH).c_str()) == 0 || errno == ENOENT);
-        root.mkdirs(CONFIG_DB_PATH);
-    }
 };
 
 inline Bytes words(std::initializer_list<int32_t> v)

@@ -26,8 +26,6 @@ protected:
     void SetUp() override { qxdb::close_all(); }
     void TearDown() override { qxdb::close_all(); }
 
-    // The store file made a directory: every read and write fails.
-    void break_store() { root.mkdirs(CONFIG_DB_PATH); }
 };
 
 inline Bytes u64(uint64_t v)

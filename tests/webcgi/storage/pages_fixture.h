@@ -42,9 +42,6 @@ protected:
         return Bytes(reinterpret_cast<const char *>(disks), sizeof(DiskRecord) * static_cast<size_t>(n));
     }
 
-    // Makes the store unusable: its file's place is taken by a directory.
-    // Call before anything in the test has opened the store.
-    void break_store() { root.mkdirs("/mnt/nand/app/qxdb.db"); }
 
     template <typename R>
     static R zeroed()

@@ -28,13 +28,6 @@ protected:
     void SetUp() override { qxdb::close_all(); }
     void TearDown() override { qxdb::close_all(); }
 
-    // A directory where the store file should be: it cannot be opened.
-    void break_store()
-    {
-        qxdb::close_all();
-        ASSERT_TRUE(unlink(root.path(CONFIG_DB_PATH).c_str()) == 0 || errno == ENOENT);
-        root.mkdirs(CONFIG_DB_PATH);
-    }
 };
 
 // A schedule whose 48 segments of every day hold text, for checking what a
