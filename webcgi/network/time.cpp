@@ -120,7 +120,6 @@ void on_set_time_info_cb(int, const void *)
 {
     // Sent on the channel the reply came on, from the reply context.
     qx_sock_send_msg(1, NET_REQ_TIME_APPLY, nullptr, 0, 0);
-    // The route answered before it asked; counting that answer here is
-    // what tells the waiting handler that this reply has been handled.
-    cgi_answer_written();
+    // The route answered before it asked: nothing to write here.
+    cgi_reply_handled();
 }

@@ -400,10 +400,6 @@ void on_get_live_color_cb(int count, const void *payload);
 
 struct json_object;
 
-// The reply left its result for the handler, which answers on its own:
-// count it as handled so that the handler's wait ends now.
-void playback_reply_kept();
-
 // A channel string of "0" characters with "1" at position chn (none when
 // chn lies outside 0-63).
 void playback_channel_text(char (&text)[PB_CHANNEL_TEXT], int32_t chn);

@@ -21,11 +21,6 @@ char g_play_time[PB_TIME_TEXT] = "";
 
 } // namespace
 
-void playback_reply_kept()
-{
-    cgi_answer_written();
-}
-
 void playback_channel_text(char (&text)[PB_CHANNEL_TEXT], int32_t chn)
 {
     memset(text, '0', sizeof text);

@@ -104,7 +104,7 @@ void on_start_playback_cb(int count, const void *payload)
     int32_t result = 0;
     cgi_reply_status(count, payload, &result);
     g_open_refused = result < 0;
-    playback_reply_kept();
+    cgi_reply_handled();
 }
 
 void on_start_playback_by_mask(const char *req)
@@ -128,7 +128,7 @@ void on_start_playback_by_mask_cb(int count, const void *payload)
     g_open_refused = rec.result != 0;
     if (rec.result == 0)
         playback_set_session(rec.sid, rec.play_text, sizeof rec.play_text);
-    playback_reply_kept();
+    cgi_reply_handled();
 }
 
 void on_session_address_cb(int count, const void *payload)

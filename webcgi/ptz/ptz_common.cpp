@@ -78,8 +78,8 @@ void ptz_log(int32_t param, int32_t chn)
 void on_set_ipc_param_cb(int count, const void *payload)
 {
     // The camera's confirmation carries nothing to show: the page gets an
-    // empty answer, which still ends the handler's wait.
+    // empty answer, and the handler's wait ends here.
     if (count < 1 || !payload)
         return;
-    cgi_answer_written();
+    cgi_reply_handled();
 }

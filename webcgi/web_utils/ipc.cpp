@@ -162,6 +162,18 @@ void cgi_log_operation(int32_t main_type, int64_t sub_type, int32_t param, int32
     cgi_send_oplog(&log);
 }
 
+namespace {
+
+// Replies marked handled by their function without an answer.
+std::atomic<int> g_replies_handled{0};
+
+} // namespace
+
+void cgi_reply_handled()
+{
+    g_replies_handled++;
+}
+
 void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, const void *payload)
 {
     // No head: nothing arrived. A payload of size 0 did arrive: a reply of
@@ -184,9 +196,9 @@ void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, c
         // The reply is handled once its function has answered; a function
         // that answered nothing (a reply too short for it) leaves the
         // handler waiting, and its wait ends with the error answer.
-        int before = cgi_answers_written();
+        int answers = cgi_answers_written(), handled = g_replies_handled.load();
         rows[i].fn(count, head->size > 0 ? payload : nullptr);
-        if (cgi_answers_written() != before)
+        if (cgi_answers_written() != answers || g_replies_handled.load() != handled)
             g_callback_done = 1;
         return;
     }

@@ -63,6 +63,11 @@ struct IpcReplyRow {
 // Row sizes are written as sizeof of the reply's record.
 void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, const void *payload);
 
+// For a reply function that handles its reply without writing an answer
+// (it leaves a result for the handler, or the page expects nothing): ends
+// the handler's wait as an answer would.
+void cgi_reply_handled();
+
 // The "0 means OK" replies: the 32-bit status at the start of the payload
 // (false when the reply holds none), and the text answer of it.
 bool cgi_reply_status(int count, const void *payload, int32_t *status);
