@@ -1,5 +1,6 @@
 #include "outside/qx_net.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -22,4 +23,26 @@ int net_is_haveipv6()
     }
     fclose(f);
     return found;
+}
+
+int read_mac_conf(char *mac, int size)
+{
+    if (!mac || size <= 0)
+        return -1;
+    mac[0] = '\0';
+    // The boot loader programs the factory address into the first port.
+    FILE *f = fopen(nvr_path("/sys/class/net/eth0/address").c_str(), "r");
+    if (!f)
+        return -1;
+    char hw[64] = "";
+    bool got = fgets(hw, sizeof hw, f) != nullptr;
+    fclose(f);
+    if (!got)
+        return -1;
+    int n = 0;
+    for (const char *p = hw; *p && n < size - 1; p++)
+        if (isxdigit(static_cast<unsigned char>(*p)))
+            mac[n++] = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    mac[n] = '\0';
+    return n > 0 ? 0 : -1;
 }

@@ -399,3 +399,6 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Recording (holidays, recording settings and schedules), in a header of its own.
 #include "outside/qxdb_record.h"
+
+// System maintenance (retention, automatic restart), in a header of its own.
+#include "outside/qxdb_maintain.h"

@@ -17,3 +17,10 @@ int qxfs_log_pack_detail(OpLogRecord *log, int kind, const void *data, int size)
     log->detail_size = static_cast<int32_t>(sizeof k + n);
     return 0;
 }
+
+int log_channo_is_disk(int32_t main_type, int64_t sub_type)
+{
+    if (main_type != OPLOG_MAIN_OPERATION)
+        return 0;
+    return sub_type == LOG_SUB_DISK_FORMAT || sub_type == LOG_SUB_NETDISK_ADD || sub_type == LOG_SUB_DISK_REMOVE;
+}

@@ -7,3 +7,12 @@
 // data (cut to fit the 512-byte detail field); detail_size counts both.
 // Returns 0, or -1 for a missing record or data.
 int qxfs_log_pack_detail(OpLogRecord *log, int kind, const void *data, int size);
+
+// Operation sub types whose channel number names a disk slot rather than a
+// camera channel: disk formatted (207), network disk added (219) and disk
+// entry removed (224).
+enum { LOG_SUB_DISK_FORMAT = 207, LOG_SUB_NETDISK_ADD = 219, LOG_SUB_DISK_REMOVE = 224 };
+
+// 1 when an entry of this main and sub type carries a disk slot in its
+// channel number, else 0.
+int log_channo_is_disk(int32_t main_type, int64_t sub_type);
