@@ -73,7 +73,7 @@ std::string field_text(const char (&field)[N])
 
 void write_row(FILE *out, int no, const LogExportEntry &e)
 {
-    char when[64], main_name[128], sub_name[128], param_name[128], ip[sizeof e.log.ip];
+    char when[64], main_name[128], sub_name[128], param_name[128], ip[sizeof e.log.ip + 1];
     log_local_time(e.log.time, when);
     log_translate(log_main_type_key(e.log.main_type), main_name);
     log_translate(static_cast<int>(e.log.sub_type), sub_name);

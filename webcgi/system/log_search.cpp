@@ -43,7 +43,7 @@ void add_text(json_object *o, const char *key, const char *text)
 
 json_object *entry_json(int no, const OpLogRecord &e)
 {
-    char main_name[128], sub_name[128], param_name[128], when[64], ip[sizeof e.ip];
+    char main_name[128], sub_name[128], param_name[128], when[64], ip[sizeof e.ip + 1];
     log_translate(log_main_type_key(e.main_type), main_name);
     log_translate(static_cast<int>(e.sub_type), sub_name);
     log_translate(e.param, param_name);
