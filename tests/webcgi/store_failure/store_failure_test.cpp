@@ -76,6 +76,10 @@ const std::map<std::string, RouteRequest> &set_requests()
                             R"("chnid":[0,1]})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
+        // system maintenance (the state poll repairs channel 0's motion intervals)
+        {"/1005", {"GET", ""}},
+        {"/1017", post_body(R"({"logRetention": 4, "photoRetention": 2})")},
+        {"/1033", post_body(R"({"enable": 1, "wday": 3, "hour": 4, "minutes": 30, "seconds": 0})")},
     };
     return m;
 }
