@@ -9,7 +9,9 @@ static void on_set_upload_nothing(const char *) {}
 static const WebRes kSystemRoutes[] = {
     {"/1019", on_set_upload_nothing},
     {"/vb.htm", on_cgi_http_option},
-    // Login and user accounts.
+    // Login and user accounts, with the maintenance pages (upgrade,
+    // configuration transfer, logs, restart and restore, retention and
+    // automatic restart) in their places among them.
     {"/1000", on_cgi_login},
     {"/1002", on_get_log_info},
     {"/1003", on_get_log_file},

@@ -1,5 +1,4 @@
 // Log export as a CSV file ("/1003").
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
