@@ -3,7 +3,8 @@
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
 // One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion (see demo/seed.txt). A value with blanks goes in double quotes.
+// motion, videoloss, group, backup, ptzspeed, ptzport, device (see
+// demo/seed.txt). A value with blanks goes in double quotes.
 // Fields not named stay zero. The store calls are the ones webcgi uses, so
 // the store comes out exactly as the recorder would keep it.
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "outside/qxdb.h"
+#include "outside/qxdb_video.h"
 
 namespace {
 
@@ -217,6 +219,46 @@ bool seed_disk(const Line &l)
     return write_disk(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused disk " + std::to_string(d.slot));
 }
 
+bool seed_group(const Line &l)
+{
+    Taker t(l);
+    DiskGroupRecord g{};
+    g.group = t.num("group", -1);
+    copy_text(g.channels, t.text("channels").c_str());
+    copy_text(g.channels2, t.text("channels2").c_str());
+    if (!t.done())
+        return false;
+    return write_group(CONFIG_DB_PATH, &g) == 0 || fail(l, "store refused group " + std::to_string(g.group));
+}
+
+bool seed_backup(const Line &l)
+{
+    Taker t(l);
+    EsataBackupRecord b{};
+    b.enable = t.num("enable");
+    copy_text(b.backup_time, t.text("backupTime").c_str());
+    b.stream_type = t.num("streamType");
+    b.file_type = t.num("fileType");
+    b.recycle = t.num("recycle");
+    copy_text(b.channel, t.text("channel").c_str());
+    b.device = t.num("device");
+    b.port = t.num("port");
+    if (!t.done())
+        return false;
+    return write_esata_auto_backup(CONFIG_DB_PATH, &b) == 0 || fail(l, "store refused backup settings");
+}
+
+bool seed_device(const Line &l)
+{
+    Taker t(l);
+    DeviceRecord d{};
+    d.device_id = t.num("id");
+    d.max_cameras = t.num("maxCameras");
+    if (!t.done())
+        return false;
+    return db_set_device(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused the device record");
+}
+
 // A weekly schedule with one slot per day (rows 0-7), "HH:MM-HH:MM".
 bool schedule_of(const Line &l, const std::string &span, int32_t action, ScheduleRecord &s)
 {
@@ -268,6 +310,65 @@ bool seed_motion(const Line &l)
             return fail(l, "store refused schedule");
     }
     return true;
+}
+
+bool seed_videoloss(const Line &l)
+{
+    Taker t(l);
+    VideoLostRecord v{};
+    v.chnid = t.num("chn", -1);
+    v.enable = t.num("enable");
+    v.tri_alarms = t.num("triAlarms");
+    v.interval = t.num("interval");
+    v.email_enable = t.num("email_enable");
+    v.email_interval = t.num("email_interval");
+    v.ptz_interval = t.num("ptz_interval");
+    v.alarmout_interval = t.num("alarmout_interval");
+    v.audio_id = t.num("audioId");
+    std::string audible = t.text("audible");
+    if (!t.done())
+        return false;
+    if (write_video_lost(CONFIG_DB_PATH, &v) != 0)
+        return fail(l, "store refused video loss " + std::to_string(v.chnid));
+    if (!audible.empty()) {
+        ScheduleRecord s;
+        if (!schedule_of(l, audible, 1, s))
+            return false;
+        if (write_videoloss_audible_schedule(CONFIG_DB_PATH, &s, v.chnid) != 0)
+            return fail(l, "store refused schedule");
+    }
+    return true;
+}
+
+bool seed_ptz_speed(const Line &l)
+{
+    Taker t(l);
+    PtzSpeedRecord p{};
+    p.chnid = t.num("chn", -1);
+    p.pan_speed = t.num("pan");
+    p.tilt_speed = t.num("tilt");
+    p.zoom_speed = t.num("zoom");
+    p.focus_speed = t.num("focus");
+    if (!t.done())
+        return false;
+    return write_ptz_speed(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzspeed " + std::to_string(p.chnid));
+}
+
+bool seed_ptz_port(const Line &l)
+{
+    Taker t(l);
+    PtzPortRecord p{};
+    p.chnid = t.num("chn", -1);
+    p.connect_type = t.num("connectType");
+    p.baud_rate = t.num("baudRate");
+    p.data_bits = t.num("dataBits");
+    p.stop_bits = t.num("stopBits");
+    p.parity_type = t.num("parityType");
+    p.protocol = t.num("protocol");
+    p.address = t.num("address");
+    if (!t.done())
+        return false;
+    return write_ptz_port(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzport " + std::to_string(p.chnid));
 }
 
 } // namespace
@@ -323,6 +424,18 @@ int main(int argc, char **argv)
             ok = seed_disk(l);
         else if (l.kind == "motion")
             ok = seed_motion(l);
+        else if (l.kind == "videoloss")
+            ok = seed_videoloss(l);
+        else if (l.kind == "group")
+            ok = seed_group(l);
+        else if (l.kind == "backup")
+            ok = seed_backup(l);
+        else if (l.kind == "ptzspeed")
+            ok = seed_ptz_speed(l);
+        else if (l.kind == "ptzport")
+            ok = seed_ptz_port(l);
+        else if (l.kind == "device")
+            ok = seed_device(l);
         else
             ok = fail(l, "unknown kind " + l.kind);
         records += ok;

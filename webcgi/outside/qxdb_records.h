@@ -399,6 +399,19 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Recording (holidays, recording settings and schedules), in a header of its own.
 #include "outside/qxdb_record.h"
+// Network pages (interfaces, clock, PPPoE, DDNS, e-mail, service ports).
+#include "outside/qxdb_network.h"
+// ---- Video loss: its record lives with its calls; the kind list needs it ----
+#include "outside/qxdb_video.h"
+
+// Records of the storage pages (automatic backup, disk groups).
+#include "outside/qxdb_storage.h"
+
+// PTZ speeds, serial ports and tours, in a header of its own.
+#include "outside/qxdb_ptz.h"
+
+// Playback: the device record, in a header of its own.
+#include "outside/qxdb_device.h"
 
 // System maintenance (retention, automatic restart), in a header of its own.
 #include "outside/qxdb_maintain.h"

@@ -8,11 +8,8 @@
 // Returns 0, or -1 for a missing record or data.
 int qxfs_log_pack_detail(OpLogRecord *log, int kind, const void *data, int size);
 
-// Operation sub types whose channel number names a disk slot rather than a
-// camera channel: disk formatted (207), network disk added (219) and disk
-// entry removed (224).
-enum { LOG_SUB_DISK_FORMAT = 207, LOG_SUB_NETDISK_ADD = 219, LOG_SUB_DISK_REMOVE = 224 };
-
 // 1 when an entry of this main and sub type carries a disk slot in its
-// channel number, else 0.
+// channel number rather than a camera channel, else 0: the operation
+// entries of a disk formatted (207), a network disk added (219) and a disk
+// entry removed (224).
 int log_channo_is_disk(int32_t main_type, int64_t sub_type);

@@ -38,6 +38,11 @@ const std::map<std::string, RouteRequest> &set_requests()
         // storage
         {"/6101", post_body(R"({"portId": 3, "property": 1, "group": 2})")},
         {"/6207", post_body(R"({"port": 6, "hddType": 1})")},
+        {"/6109", {"GET", "1"}},
+        {"/6201", post_body(R"({"num":1,"port":[9],"vendor":["NAS"],"address":["srv"],"directory":["/x"]})")},
+        {"/6203", post_body(R"({"port":9,"type":10,"address":"srv","directory":"/x"})")},
+        {"/6210", post_body(R"({"group_enable":1,"channel":["1100"]})")},
+        {"/6221", post_body(R"({"enable":1,"backupTime":"02:30","channel":"11","port":3})")},
         // motion
         {"/6012", post_body(R"({"camId":3,"enable":1,"sensitivity":4,"triChannels":"1010","triAlarms":6,)"
                             R"("interval":30,"motionTable":"ffff","enableQX":1})")},
@@ -52,6 +57,17 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6119", post_body(R"({"camId":6,"type":1,"triChannels":"11","triAlarms":9})")},
         {"/6152", post_body(R"({"camId":5,"enable":1,"interval":60,"schedule":[]})")},
         {"/6159", post_body(R"({"camId":5,"enable":1,"interval":60,"schedule":[]})")},
+        // on-screen display, video loss
+        {"/6001", post_body(R"({"camId":3,"camName":"Gate","showName":1,"showDate":1,"showWeek":0,"dateFormat":2,)"
+                            R"("timeFormat":1,"datePosX":0.5,"datePosY":1,"namePosX":2,"namePosY":3,"alpha":9})")},
+        {"/6002", post_body(R"({"camId":3,"camName":"Hall"})")},
+        {"/6016", post_body(R"({"camId":4,"enable":1,"triAlarms":6,"interval":30})")},
+        {"/6017", post_body(R"({"camId":4,"enable":1,"schedule":[]})")},
+        {"/6095", post_body(R"({"chnid":2,"dialog":{"triAlarms":1},"copyChn":[0],"copyCnt":1})")},
+        {"/6121", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
+        {"/6122", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
+        {"/6123", post_body(R"({"cnt":1,"chnid":[1],"triAlarms":1})")},
+        {"/6165", post_body(R"({"camId":3,"cnt":2,"chnid":[3,4],"schedule":[]})")},
         // camera
         {"/2003", post_body(R"({"id": 2, "name": "Hall", "enable": 1, "camProtocol": 2, "ipAddr": "10.0.0.22", )"
                             R"("managePort": 85, "transmitProtocol": 1, "syncTime": 1, "userName": "new", )"
@@ -74,6 +90,12 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6045", post_body(R"({"prevRecordOn":1,"prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
                             R"("audioEnable":1,"recordStreamType":1,"recordExpDate":30,"camAnr":1,"cnt":2,)"
                             R"("chnid":[0,1]})")},
+        // PTZ
+        {"/6051", post_body(R"({"cnt":2,"chnid":[0,3],"connectType":1,"baudRate":9600,"dataBits":8,"stopBits":1,)"
+                            R"("parityType":0,"protocol":2,"address":1})")},
+        {"/6054", post_body(R"({"camId":2,"pan_speed":5,"tilt_speed":5,"zoom_speed":3,"foucs_speed":2})")},
+        {"/6055", post_body(R"({"chn":1,"tourid":2,"rowsize":1,"path":[{"preset":1,"speed":4,"time":10}]})")},
+        {"/6057", post_body(R"({"chn":1,"tourid":2})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
         // system maintenance (the state poll repairs channel 0's motion intervals)
