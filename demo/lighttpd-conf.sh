@@ -3,18 +3,20 @@
 # /cgi-bin/webcgi/... on 127.0.0.1, the way the recorder's web server runs
 # it: one process per request, the route in PATH_INFO.
 #
-#   demo/lighttpd-conf.sh ROOT PORT WEBCGI [CONFDIR] > lighttpd.conf
+#   demo/lighttpd-conf.sh ROOT PORT WEBCGI [CONFDIR [TOOLDIR]] > lighttpd.conf
 #
 # ROOT is the device root (NVR_ROOT for webcgi; uploads are buffered in
 # ROOT/tmp); logs and the document root go to CONFDIR (default ROOT/../www).
 # mod_cgi hands the CGI program only the CGI variables, so NVR_ROOT and the
-# sanitizer options (when set here) are added explicitly.
+# sanitizer options (when set here) are added explicitly, and PATH with
+# TOOLDIR first, where the programs webcgi runs (qxprofile) are found.
 set -eu
 ROOT=$1 PORT=$2 CGI=$3
 CONF=${4:-$(dirname "$ROOT")/www}
+TOOLS=${5:-}
 mkdir -p "$CONF/htdocs" "$CONF/log" "$ROOT/tmp"
 
-env_items="\"NVR_ROOT\" => \"$ROOT\""
+env_items="\"NVR_ROOT\" => \"$ROOT\", \"PATH\" => \"${TOOLS:+$TOOLS:}/usr/local/bin:/usr/bin:/bin\""
 for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     eval "val=\${$v:-}"
     [ -n "$val" ] && env_items="$env_items, \"$v\" => \"$val\""

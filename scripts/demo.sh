@@ -43,10 +43,13 @@ trap 'stop; exit 1' PIPE
 rm -rf "$DEMO"
 mkdir -p "$ROOT/mnt/nand/app" "$ROOT/mnt/nand2" "$ROOT/tmp" "$ROOT/var/run" "$ROOT/dev/shm" "$DEMO/tour"
 NVR_ROOT="$ROOT" "$SEED" "$SRC/demo/seed.txt"
+# Texts of the log pages.
+mkdir -p "$ROOT/opt/app/trans"
+cp "$SRC/webcgi/outside/trans/en.txt" "$ROOT/opt/app/trans/"
 
 "$SIM" --root "$ROOT" --scenario "$SRC/demo/scenario.txt" --log "$DEMO/daemon-requests.jsonl" 2>"$DEMO/coresim.err" &
 SIM_PID=$!
-"$SRC/demo/lighttpd-conf.sh" "$ROOT" "$PORT" "$CGI" "$DEMO/www" >"$DEMO/lighttpd.conf"
+"$SRC/demo/lighttpd-conf.sh" "$ROOT" "$PORT" "$CGI" "$DEMO/www" "$BUILD/tools/qxprofile" >"$DEMO/lighttpd.conf"
 lighttpd -tt -f "$DEMO/lighttpd.conf" >/dev/null
 lighttpd -D -f "$DEMO/lighttpd.conf" 2>"$DEMO/lighttpd.err" &
 WEB_PID=$!
@@ -123,12 +126,15 @@ step "Open playback of that session at 08:00 (the answer carries its stream sour
 step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
 step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
     -d '{"chnid":2}' "$URL/6024"
-printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
-step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
-    -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"
-echo "  The configuration import route is not built yet (so the server reports an"
-echo "  empty answer), but the intake has stored the upload under its base name:"
-ls -l "$ROOT/tmp" | sed 1d | sed 's/^/    /'
+step "Export the configuration (the profile tool writes it to /tmp)" -H "$C" "$URL/1007"
+n=$((n + 1))
+bold "$n. Download the exported file (headers shown, the file saved)"
+printf '$ curl -H %s -o nvr_config.bin %s\n' "'$C'" "$URL/1013"
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/nvr_config.bin" -H "$C" "$URL/1013" || true
+tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length):' | sed 's/^/  /'
+printf '  (%s bytes)\n\n' "$(wc -c <"$DEMO/nvr_config.bin")"
+step "Import it again with a multipart upload, as a Windows browser names it" -H "$C" \
+    -F "file=@$DEMO/nvr_config.bin;filename=C:\\Users\\demo\\Documents\\nvr_config.bin" "$URL/1008"
 
 bold "Requests the simulated core daemon received (code, payload bytes)"
 sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/daemon-requests.jsonl" |
@@ -157,7 +163,7 @@ $(printf '\033[1m')Send requests by hand$(printf '\033[0m') (the server keeps ru
   curl -i $URL/6100
   curl -i -H '$C' -H '$J' -d '{"chnid":0}' $URL/6010
   curl -i -d '{"userName":"admin","md5":"$(md5 admin)"}' -H '$J' $URL/1000
-  curl -i -F 'file=@/etc/hostname' '$URL/1008'
+  curl -i -H '$J' -d '{"language":"en","mainType":4,"subTypeArr":[10],"startTime":"2025-03-01 00:00:00","endTime":"2025-03-02 00:00:00","curPageNum":1,"chnMask":"1111","searchNoChn":1}' $URL/1002
 Routes: make routes. Files:
   config store   $ROOT/mnt/nand/app/qxdb.db   ($BUILD/tools/qxdbdump/qxdbdump FILE)
   daemon log     $DEMO/daemon-requests.jsonl

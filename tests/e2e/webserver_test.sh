@@ -164,12 +164,15 @@ http "$URL/6070"
 
 # ---- Multipart upload made by curl -F: the file keeps the base name of
 # the client's path (Windows or not) in /tmp of the root, byte for byte.
+# Sent to a path no route serves, so that the stored file is left as the
+# intake made it (the routes that take uploads act on them and remove them).
+UNROUTED=/9999
 head -c 70000 /dev/urandom >"$WORK/payload.bin"
 printf 'line one\r\n--not-a-boundary\r\n' >>"$WORK/payload.bin"
 while IFS='|' read -r client stored; do
     case "$client" in '' | '#'*) continue ;; esac
     rm -f "$ROOT/tmp/$stored"
-    http -F "file=@$WORK/payload.bin;filename=$client" -F 'note=kept' "$URL/1008?param:abc&x=1"
+    http -F "file=@$WORK/payload.bin;filename=$client" -F 'note=kept' "$URL$UNROUTED?param:abc&x=1"
     expect "upload $client" 500 '-'
     if [ -f "$ROOT/tmp/$stored" ]; then
         cmp -s "$WORK/payload.bin" "$ROOT/tmp/$stored" || fail "upload $client: stored bytes differ"
@@ -184,7 +187,7 @@ C:\cfg.bin|cfg.bin
 plain.bin|plain.bin
 EOF
 # A name that would climb out of /tmp is refused before anything moves.
-http -F "file=@$WORK/payload.bin;filename=..\\.." "$URL/1008"
+http -F "file=@$WORK/payload.bin;filename=..\\.." "$URL$UNROUTED"
 expect "upload named .." 500 '-'
 [ "$(ls "$ROOT" | tr '\n' ' ')" = "dev mnt tmp var " ] || fail "upload named ..: root holds $(ls "$ROOT")"
 # "/1019" takes the temporary file and drops it at exit.

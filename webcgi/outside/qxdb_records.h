@@ -415,3 +415,5 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 
 // Alarm inputs and outputs, in a header of their own.
 #include "outside/qxdb_alarm.h"
+// System maintenance (retention, automatic restart), in a header of its own.
+#include "outside/qxdb_maintain.h"

@@ -17,3 +17,15 @@ int qxfs_log_pack_detail(OpLogRecord *log, int kind, const void *data, int size)
     log->detail_size = static_cast<int32_t>(sizeof k + n);
     return 0;
 }
+
+int log_channo_is_disk(int32_t main_type, int64_t sub_type)
+{
+    // Disk formatted, network disk added, disk entry removed.
+    static const int64_t kDiskSubTypes[] = {207, 219, 224};
+    if (main_type != OPLOG_MAIN_OPERATION)
+        return 0;
+    for (int64_t s : kDiskSubTypes)
+        if (sub_type == s)
+            return 1;
+    return 0;
+}

@@ -98,6 +98,10 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6057", post_body(R"({"chn":1,"tourid":2})")},
         // factory options
         {"/vb.htm", {"GET", "decode=1"}},
+        // system maintenance (the state poll repairs channel 0's motion intervals)
+        {"/1005", {"GET", ""}},
+        {"/1017", post_body(R"({"logRetention": 4, "photoRetention": 2})")},
+        {"/1033", post_body(R"({"enable": 1, "wday": 3, "hour": 4, "minutes": 30, "seconds": 0})")},
     };
     return m;
 }

@@ -1,0 +1,241 @@
+// Configuration export ("/1007"), download ("/1013") and import ("/1008")
+// with our qxprofile, and the file format qxprofile checks.
+#include "system_fixture.h"
+
+using namespace nvrtest;
+using namespace systest;
+
+namespace {
+
+constexpr char kBoundary[] = "----nvrtestBoundary7MA4YWxkTrZu0gW";
+
+class ConfigTransferTest : public SystemTest {
+protected:
+    // An upload of the given bytes under a client file name, as the browser
+    // sends it.
+    CgiResult upload(const std::string &path, const std::string &filename, const Bytes &data)
+    {
+        CgiRequest r = nvrtest::get(path);
+        r.method = "POST";
+        r.content_type = std::string("multipart/form-data; boundary=") + kBoundary;
+        r.body = std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                 filename + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + kBoundary +
+                 "--\r\n";
+        return run_env(r);
+    }
+
+    // A stand-in profile tool: a shell script in place of ours.
+    void fake_tool(const std::string &script)
+    {
+        unlink(root.path("/testbin/qxprofile").c_str());
+        root.write_file("/testbin/qxprofile", "#!/bin/sh\n" + script);
+        chmod(root.path("/testbin/qxprofile").c_str(), 0755);
+    }
+
+    // Runs our qxprofile directly; its exit status.
+    int qxprofile(const std::string &args)
+    {
+        std::string cmd = std::string(QXPROFILE_BIN) + " " + args + " 2>/dev/null";
+        int st = system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+    // An export of the store as it is (made first when there is none).
+    Bytes export_file()
+    {
+        set_param_value(CONFIG_DB_PATH, "hostname", "exported");
+        qxdb::close_all();
+        CgiResult r = get("/1007");
+        EXPECT_EQ(r.out, text_answer("OK filename=nvr_config.bin\r\n"));
+        return root.read_file("/tmp/nvr_config.bin");
+    }
+};
+
+std::string stored_param(const char *key)
+{
+    char v[64] = "";
+    get_param_value(CONFIG_DB_PATH, key, v, sizeof v, "");
+    return v;
+}
+
+TEST_F(ConfigTransferTest, ExportDownloadAndImportBringAChangedSettingBack)
+{
+    set_param_value(CONFIG_DB_PATH, "hostname", "front-door");
+    DiskMaintainRecord m = {6, 2};
+    ASSERT_EQ(write_disk_maintain_info(CONFIG_DB_PATH, &m), 0);
+    qxdb::close_all();
+
+    CgiResult ex = get("/1007");
+    EXPECT_EQ(ex.out, text_answer("OK filename=nvr_config.bin\r\n"));
+    ASSERT_EQ(codes_of(ex.requests), (std::vector<int32_t>{3485}));
+    EXPECT_TRUE(oplog_is(ex.requests[0], 4, 213, 900, 0));
+    EXPECT_EQ(root.read_file("/tmp/.export_down_file"), "/tmp/nvr_config.bin");
+    Bytes exported = root.read_file("/tmp/nvr_config.bin");
+    ASSERT_GT(exported.size(), 24u);
+    EXPECT_EQ(exported.substr(0, 8), "QXPROFIL");
+
+    CgiResult dl = get("/1013");
+    EXPECT_EQ(dl.out, "Content-Type:application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename= nvr_config.bin\r\n\r\n" + exported);
+    EXPECT_FALSE(root.exists("/tmp/nvr_config.bin"));
+    EXPECT_TRUE(root.exists("/tmp/.export_down_file"));
+    EXPECT_EQ(get("/1013").out, "");   // served once
+
+    set_param_value(CONFIG_DB_PATH, "hostname", "changed");
+    DiskMaintainRecord m2 = {-1, 12};
+    ASSERT_EQ(write_disk_maintain_info(CONFIG_DB_PATH, &m2), 0);
+    qxdb::close_all();
+
+    CgiResult im = upload("/1008", "C:\\Users\\me\\nvr_config.bin", exported);
+    EXPECT_EQ(im.out, text_answer("OK"));
+    ASSERT_EQ(codes_of(im.requests), (std::vector<int32_t>{3485}));
+    EXPECT_TRUE(oplog_is(im.requests[0], 4, 214, 900, 0));
+    EXPECT_EQ(stored_param("hostname"), "front-door");
+    DiskMaintainRecord back;
+    ASSERT_EQ(read_disk_maintain_info(CONFIG_DB_PATH, &back), 0);
+    EXPECT_EQ(back.log_retention, 6);
+    EXPECT_EQ(back.photo_retention, 2);
+    EXPECT_FALSE(root.exists("/tmp/nvr_config.bin"));   // the upload is removed
+}
+
+TEST_F(ConfigTransferTest, ExportAnswersByWhatTheToolLeft)
+{
+    const struct {
+        const char *script;
+        const char *answer;
+    } cases[] = {
+        {"exit 3\n", "CGI ERROR"},
+        {"exit 0\n", "OK"},   // no pointer file
+        {"printf '/mnt/usb/x.bin' > \"$NVR_ROOT/tmp/.export_down_file\"\n", "OK filename=x.bin\r\n"},
+        {"printf 'x.bin' > \"$NVR_ROOT/tmp/.export_down_file\"\n", "OK"},   // no "/"
+        {"printf '/tmp/y.bin\\n' > \"$NVR_ROOT/tmp/.export_down_file\"\n", "OK filename=y.bin\r\n"},
+    };
+    for (const auto &c : cases) {
+        unlink(root.path("/tmp/.export_down_file").c_str());
+        fake_tool(c.script);
+        CgiResult r = get("/1007");
+        EXPECT_EQ(r.out, text_answer(c.answer)) << c.script;
+        if (std::string(c.answer) == "CGI ERROR")
+            EXPECT_TRUE(r.requests.empty());
+        else
+            EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3485})) << c.script;
+    }
+}
+
+TEST_F(ConfigTransferTest, DownloadServesOnlyAnExportInTmp)
+{
+    root.mkdirs("/mnt/nand/app");
+    root.write_file("/mnt/nand/app/secret.bin", "SECRET");
+    for (const char *pointer : {"/mnt/nand/app/secret.bin", "/tmp/../mnt/nand/app/secret.bin", "/tmp/", "/tmp/..", ""}) {
+        root.write_file("/tmp/.export_down_file", pointer);
+        CgiResult r = get("/1013");
+        EXPECT_EQ(r.out, "") << pointer;
+    }
+    EXPECT_EQ(root.read_file("/mnt/nand/app/secret.bin"), "SECRET");
+    unlink(root.path("/tmp/.export_down_file").c_str());
+    EXPECT_EQ(get("/1013").out, "");
+    root.write_file("/tmp/.export_down_file", "/tmp/missing.bin");
+    EXPECT_EQ(get("/1013").out, "");
+
+    // Larger than one read, with every byte value.
+    Bytes big;
+    for (int i = 0; i < 10000; i++)
+        big += static_cast<char>(i * 7);
+    root.write_file("/tmp/z.bin", big);
+    root.write_file("/tmp/.export_down_file", "/tmp/z.bin");
+    EXPECT_EQ(get("/1013").out, "Content-Type:application/octet-stream\r\n"
+                                "Content-Disposition: attachment; filename= z.bin\r\n\r\n" + big);
+    EXPECT_FALSE(root.exists("/tmp/z.bin"));
+}
+
+TEST_F(ConfigTransferTest, ImportRefusesFilesThatAreNotOurExports)
+{
+    Bytes good = export_file();
+    set_param_value(CONFIG_DB_PATH, "hostname", "kept");
+    qxdb::close_all();
+    Bytes flipped = good;
+    flipped[good.size() / 2] ^= 0x40;
+    Bytes other_version = good;
+    other_version[8] = 2;
+    const struct {
+        const char *what;
+        Bytes data;
+    } cases[] = {
+        {"plain text", "NVR demo configuration\n"},
+        {"empty", ""},
+        {"damaged", flipped},
+        {"cut short", good.substr(0, good.size() - 100)},
+        {"longer", good + "x"},
+        {"another version", other_version},
+        {"header only", good.substr(0, 24)},
+    };
+    for (const auto &c : cases) {
+        CgiResult r = upload("/1008", "cfg.bin", c.data);
+        EXPECT_EQ(r.out, text_answer("CGI ERROR")) << c.what;
+        EXPECT_TRUE(r.requests.empty()) << c.what;
+        EXPECT_FALSE(root.exists("/tmp/cfg.bin")) << c.what;
+        qxdb::close_all();
+        EXPECT_EQ(stored_param("hostname"), "kept") << c.what;
+    }
+}
+
+TEST_F(ConfigTransferTest, ImportTakesOnlyAFileInTmpAndNeverRunsItsName)
+{
+    // The tool stand-in records the words it was given.
+    fake_tool("for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$NVR_ROOT/args\"\nexit 0\n");
+    root.write_file("/tmp/a b.bin", "x");
+    CgiResult r = get("/1008", "/tmp/a b.bin");
+    EXPECT_EQ(r.out, text_answer("OK"));
+    EXPECT_EQ(root.read_file("/args"), "[-i][/tmp/a b.bin]");
+    EXPECT_FALSE(root.exists("/tmp/a b.bin"));
+
+    const char *hostile[] = {
+        "/tmp/x\";touch pwned;\"",  "/tmp/$(touch pwned)", "/tmp/`touch pwned`", "/tmp/x';touch pwned;'",
+        "/tmp/x|touch pwned",       "/tmp/x&touch pwned",  "/tmp/x\ntouch pwned",
+    };
+    for (const char *text : hostile) {
+        unlink(root.path("/args").c_str());
+        root.write_file(std::string(text), "x");
+        CgiResult h = post("/1008", text);
+        EXPECT_EQ(h.out, text_answer("OK")) << text;
+        EXPECT_EQ(root.read_file("/args"), std::string("[-i][") + text + "]") << text;
+        EXPECT_FALSE(root.exists("/pwned")) << text;
+        EXPECT_FALSE(root.exists(text)) << text;
+    }
+
+    root.mkdirs("/mnt/nand/app");
+    root.write_file("/mnt/nand/app/keep.bin", "x");
+    for (const char *outside : {"/mnt/nand/app/keep.bin", "/tmp/../mnt/nand/app/keep.bin", "/tmp/", "/tmp/..",
+                                "tmp/keep.bin", "/tmp/sub/x.bin"}) {
+        unlink(root.path("/args").c_str());
+        CgiResult o = post("/1008", outside);
+        EXPECT_EQ(o.out, text_answer("CGI ERROR")) << outside;
+        EXPECT_TRUE(o.requests.empty()) << outside;
+        EXPECT_FALSE(root.exists("/args")) << outside;
+    }
+    EXPECT_TRUE(root.exists("/mnt/nand/app/keep.bin"));
+    EXPECT_EQ(post("/1008", "").out, "");
+}
+
+TEST_F(ConfigTransferTest, TheToolChecksHeaderChecksumAndStore)
+{
+    Bytes good = export_file();
+    // Header: magic, version 1, payload size, CRC-32 of the payload, zero.
+    EXPECT_EQ(word_at(good, 8), 1);
+    EXPECT_EQ(static_cast<size_t>(word_at(good, 12)), good.size() - 24);
+    EXPECT_EQ(word_at(good, 20), 0);
+    EXPECT_EQ(good.substr(24, 16), std::string("SQLite format 3\0", 16));
+
+    root.write_file("/tmp/good.bin", good);
+    EXPECT_EQ(qxprofile("-i /tmp/good.bin"), 0);
+    EXPECT_TRUE(root.exists("/tmp/good.bin"));   // the tool leaves the file to its caller
+
+    EXPECT_NE(qxprofile("-i /tmp/missing.bin"), 0);
+    // Nothing to export without a store.
+    unlink(root.path(CONFIG_DB_PATH).c_str());
+    EXPECT_NE(qxprofile("-e /tmp"), 0);
+    EXPECT_NE(qxprofile("-x /tmp/good.bin"), 0);
+    EXPECT_NE(qxprofile("-e relative"), 0);
+}
+
+} // namespace

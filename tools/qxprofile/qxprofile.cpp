@@ -1,0 +1,232 @@
+// qxprofile: the recorder's configuration export and import.
+//
+//   qxprofile -e DIR     writes the config store into DIR/nvr_config.bin and
+//                        that file's path into /tmp/.export_down_file
+//   qxprofile -i FILE    checks FILE and, when it is one of our exports,
+//                        puts its settings in place of the config store's
+//
+// Paths are device paths (put under NVR_ROOT like every other path of the
+// recorder software). Exit status 0 on success, 1 otherwise, with the
+// reason on standard error.
+//
+// Export file, little-endian:
+//     0  magic "QXPROFIL"
+//     8  format version, 32-bit (1)
+//    12  payload size in bytes, 32-bit
+//    16  CRC-32 of the payload (reflected, polynomial 0xEDB88320)
+//    20  zero, 32-bit
+//    24  payload: a copy of the config store database
+// An import takes the whole store from the file, in one transaction:
+// readers see the old settings or the new ones, never a mix.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "nvr_root.h"
+
+namespace {
+
+constexpr char kStorePath[] = "/mnt/nand/app/qxdb.db";
+constexpr char kPointerPath[] = "/tmp/.export_down_file";
+constexpr char kExportName[] = "nvr_config.bin";
+constexpr char kMagic[8] = {'Q', 'X', 'P', 'R', 'O', 'F', 'I', 'L'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderSize = 24;
+constexpr uint32_t kMaxPayload = 64u << 20;
+constexpr int kBusyTimeoutMs = 10000;
+
+int fail(const char *what)
+{
+    fprintf(stderr, "qxprofile: %s\n", what);
+    return 1;
+}
+
+uint32_t crc32(const unsigned char *p, size_t n)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    while (n--) {
+        c ^= *p++;
+        for (int k = 0; k < 8; k++)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void put32(unsigned char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint32_t get32(const unsigned char *p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool write_all(const std::string &path, const void *data, size_t size)
+{
+    std::string tmp = path + ".tmp";
+    FILE *f = fopen(tmp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    ok = fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_all(const std::string &path, std::vector<unsigned char> *out)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+        out->insert(out->end(), buf, buf + n);
+        if (out->size() > kHeaderSize + kMaxPayload)
+            break;
+    }
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// Copies every page of one database into another, as one transaction.
+bool copy_db(sqlite3 *from, sqlite3 *to)
+{
+    sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        return false;
+    int rc;
+    int tries = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++tries > kBusyTimeoutMs / 10)
+            break;
+        sqlite3_sleep(10);
+    }
+    return sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+}
+
+int do_export(const char *dir)
+{
+    if (!dir || dir[0] != '/')
+        return fail("export directory must be an absolute path");
+    sqlite3 *store = nullptr;
+    if (sqlite3_open_v2(nvr_path(kStorePath).c_str(), &store, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(store);
+        return fail("cannot open the config store");
+    }
+    sqlite3_busy_timeout(store, kBusyTimeoutMs);
+    sqlite3 *mem = nullptr;
+    sqlite3_open(":memory:", &mem);
+    bool copied = mem && copy_db(store, mem);
+    sqlite3_close(store);
+    sqlite3_int64 size = 0;
+    unsigned char *image = copied ? sqlite3_serialize(mem, "main", &size, 0) : nullptr;
+    sqlite3_close(mem);
+    if (!image || size <= 0 || static_cast<uint64_t>(size) > kMaxPayload) {
+        sqlite3_free(image);
+        return fail("cannot read the config store");
+    }
+
+    std::vector<unsigned char> file(kHeaderSize + static_cast<size_t>(size));
+    memcpy(file.data(), kMagic, sizeof kMagic);
+    put32(&file[8], kVersion);
+    put32(&file[12], static_cast<uint32_t>(size));
+    put32(&file[16], crc32(image, static_cast<size_t>(size)));
+    memcpy(&file[kHeaderSize], image, static_cast<size_t>(size));
+    sqlite3_free(image);
+
+    std::string device = std::string(dir) + (dir[strlen(dir) - 1] == '/' ? "" : "/") + kExportName;
+    if (!write_all(nvr_path(device.c_str()), file.data(), file.size()))
+        return fail("cannot write the export file");
+    if (!write_all(nvr_path(kPointerPath), device.data(), device.size()))
+        return fail("cannot write /tmp/.export_down_file");
+    printf("%s\n", device.c_str());
+    return 0;
+}
+
+int do_import(const char *path)
+{
+    if (!path || !*path)
+        return fail("no file given");
+    std::vector<unsigned char> file;
+    if (!read_all(nvr_path(path), &file))
+        return fail("cannot read the file");
+    if (file.size() < kHeaderSize || memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+        return fail("not a configuration export");
+    uint32_t size = get32(&file[12]);
+    if (get32(&file[8]) != kVersion || size == 0 || size > kMaxPayload || file.size() != kHeaderSize + size)
+        return fail("configuration export of another format or cut short");
+    if (crc32(&file[kHeaderSize], size) != get32(&file[16]))
+        return fail("configuration export damaged (checksum)");
+
+    // The file's database, in memory, checked before anything is replaced.
+    sqlite3 *mem = nullptr;
+    sqlite3_open(":memory:", &mem);
+    unsigned char *copy = mem ? static_cast<unsigned char *>(sqlite3_malloc64(size)) : nullptr;
+    if (!copy) {
+        sqlite3_close(mem);
+        return fail("out of memory");
+    }
+    memcpy(copy, &file[kHeaderSize], size);
+    bool ok = sqlite3_deserialize(mem, "main", copy, size, size,
+                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(mem, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+         sqlite3_step(st) == SQLITE_ROW && strcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok && sqlite3_prepare_v2(mem, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qxdb_kinds'",
+                                  -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!ok) {
+        sqlite3_close(mem);
+        return fail("the export holds no config store");
+    }
+
+    sqlite3 *store = nullptr;
+    if (sqlite3_open_v2(nvr_path(kStorePath).c_str(), &store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(store);
+        sqlite3_close(mem);
+        return fail("cannot open the config store");
+    }
+    sqlite3_busy_timeout(store, kBusyTimeoutMs);
+    ok = copy_db(mem, store);
+    sqlite3_close(store);
+    sqlite3_close(mem);
+    return ok ? 0 : fail("cannot write the config store");
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: qxprofile -e DIR | qxprofile -i FILE\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3)
+        return usage();
+    if (strcmp(argv[1], "-e") == 0)
+        return do_export(argv[2]);
+    if (strcmp(argv[1], "-i") == 0)
+        return do_import(argv[2]);
+    return usage();
+}

@@ -1,0 +1,39 @@
+// Config-store records of system maintenance: how long logs and snapshots
+// are kept, and the weekly automatic restart, with their named calls. Each
+// is a single record (stored under key 0).
+#pragma once
+
+#include <cstdint>
+
+#include "outside/qxdb_records.h"
+
+// Log and snapshot retention. Values the pages offer: -1, 0, 1, 2, 4, 6, 8,
+// 10, 12.
+struct DiskMaintainRecord {
+    int32_t log_retention;
+    int32_t photo_retention;
+};
+RECORD_SIZE(DiskMaintainRecord, 8);
+RECORD_OFFSET(DiskMaintainRecord, photo_retention, 4);
+
+// Weekly automatic restart. The bytes after the five values belong to the
+// core daemon and are written back as read.
+struct AutoRebootRecord {
+    int32_t enable;
+    int32_t wday;
+    int32_t hour;
+    int32_t minutes;
+    int32_t seconds;
+    uint8_t reserved[108];
+};
+RECORD_SIZE(AutoRebootRecord, 128);
+RECORD_OFFSET(AutoRebootRecord, wday, 4);
+RECORD_OFFSET(AutoRebootRecord, hour, 8);
+RECORD_OFFSET(AutoRebootRecord, minutes, 12);
+RECORD_OFFSET(AutoRebootRecord, seconds, 16);
+RECORD_OFFSET(AutoRebootRecord, reserved, 20);
+
+int32_t read_disk_maintain_info(const char *path, DiskMaintainRecord *rec);
+int32_t write_disk_maintain_info(const char *path, const DiskMaintainRecord *rec);
+int32_t read_autoreboot_conf(const char *path, AutoRebootRecord *rec);
+int32_t write_autoreboot_conf(const char *path, const AutoRebootRecord *rec);
