@@ -17,7 +17,7 @@
 #include "web_utils/cgi_log.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 #include "web_utils/response.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
 

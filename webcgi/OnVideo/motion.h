@@ -9,7 +9,7 @@
 
 #include "events/event_actions.h"
 #include "outside/qxdb_records.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum {
     REQ_MOTION_CHANGED = 1403,        // 4 bytes: channel id

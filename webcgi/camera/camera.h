@@ -9,7 +9,7 @@
 #include "outside/qxdb_records.h"
 #include "outside/qxsocket.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // Daemon requests of the camera pages.
 enum {

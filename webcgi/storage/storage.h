@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 #include <json-c/json.h>
 
