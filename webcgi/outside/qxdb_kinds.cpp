@@ -93,18 +93,18 @@ FIELDS(HttpNotificationParams, I32(HttpNotificationParams, channel, "channel"),
 
 } // namespace
 
-#define QXDB_KIND(name, table, R, member, lo, hi)                                          \
-    const TypedKind<R> name{{table, #R, sizeof(R), static_cast<int32_t>(offsetof(R, member)), \
-                             (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
-#define QXDB_KIND_NOKEY(name, table, R, lo, hi) \
-    const TypedKind<R> name{{table, #R, sizeof(R), -1, (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
+#define QXDB_KIND(name, file, table, R, member, lo, hi)                                                  \
+    const TypedKind<R> name{{file, table, #R, sizeof(R), static_cast<int32_t>(offsetof(R, member)), (lo), (hi), \
+                             FieldsOf<R>::list, FieldsOf<R>::count}};
+#define QXDB_KIND_NOKEY(name, file, table, R, lo, hi) \
+    const TypedKind<R> name{{file, table, #R, sizeof(R), -1, (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
 #include "outside/qxdb_kinds.def"
 #undef QXDB_KIND
 #undef QXDB_KIND_NOKEY
 
 namespace {
-#define QXDB_KIND(name, table, R, member, lo, hi) &name.kind,
-#define QXDB_KIND_NOKEY(name, table, R, lo, hi) &name.kind,
+#define QXDB_KIND(name, file, table, R, member, lo, hi) &name.kind,
+#define QXDB_KIND_NOKEY(name, file, table, R, lo, hi) &name.kind,
 const Kind *const kinds[] = {
 #include "outside/qxdb_kinds.def"
 };
