@@ -608,3 +608,150 @@ TEST_F(Store, UnchangedRecordsAreNotWrittenAgain)
 }
 
 } // namespace
+
+namespace {
+
+UserRecord user_in(int32_t slot, int32_t enable, const char *name)
+{
+    UserRecord u{};
+    u.id = slot;
+    u.enable = enable;
+    copy_text(u.name, name);
+    return u;
+}
+
+bool enabled(const UserRecord &u)
+{
+    return u.enable != 0;
+}
+
+TEST_F(Store, WalkVisitsStoredRecordsInKeyOrderAndStopsWhenAsked)
+{
+    for (int slot : {9, 2, 5}) {
+        UserRecord u = user_in(slot, 1, "u");
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &u), 0);
+    }
+    std::vector<int32_t> keys;
+    ASSERT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kUser, [&](const UserRecord &u, int32_t key) {
+                  EXPECT_EQ(u.id, key);
+                  keys.push_back(key);
+                  return false;
+              }),
+              0);
+    EXPECT_EQ(keys, (std::vector<int32_t>{2, 5, 9}));
+    keys.clear();
+    qxdb::for_each(CONFIG_DB_PATH, qxdb::kUser, [&](const UserRecord &, int32_t key) {
+        keys.push_back(key);
+        return key == 5;
+    });
+    EXPECT_EQ(keys, (std::vector<int32_t>{2, 5}));
+
+    // A family table nobody wrote yet has nothing to visit; a bad name is refused.
+    int visits = 0;
+    auto count = [&visits](const HttpNotificationParams &, int32_t) { return ++visits, false; };
+    EXPECT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kHttpNotificationTable, count, "alarm_http_notification_params"), 0);
+    EXPECT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kHttpNotificationTable, count, "a b"), -1);
+    EXPECT_EQ(visits, 0);
+}
+
+TEST_F(Store, FirstFreeSlotSkipsSlotsInUseAndAddTakesIt)
+{
+    // Slots 0, 1 and 4 in use, 2 disabled, 3 never written.
+    for (const UserRecord &u : {user_in(0, 1, "a"), user_in(1, 1, "b"), user_in(2, 0, "gone"), user_in(4, 1, "c")}) {
+        UserRecord w = u;
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &w), 0);
+    }
+    EXPECT_EQ(qxdb::first_free_slot(CONFIG_DB_PATH, qxdb::kUser, enabled), 2);
+    struct {
+        const char *name;
+        int32_t slot;
+    } adds[] = {{"d", 2}, {"e", 3}, {"f", 5}};
+    for (const auto &a : adds) {
+        UserRecord u = user_in(-1, 1, a.name);
+        ASSERT_EQ(add_user(CONFIG_DB_PATH, &u), 0) << a.name;
+        EXPECT_EQ(u.id, a.slot) << a.name;
+        UserRecord back;
+        ASSERT_EQ(read_user_by_name(CONFIG_DB_PATH, a.name, &back), 0);
+        EXPECT_EQ(back.id, a.slot);
+    }
+    EXPECT_EQ(read_user_count(CONFIG_DB_PATH), 6);
+
+    // Every slot taken: nothing free, nothing written.
+    for (int32_t slot = 0; slot < QXDB_MAX_USERS; slot++) {
+        UserRecord u = user_in(slot, 1, "x");
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &u), 0);
+    }
+    EXPECT_EQ(qxdb::first_free_slot(CONFIG_DB_PATH, qxdb::kUser, enabled), -1);
+    uint32_t before = change_counter();
+    UserRecord extra = user_in(-1, 1, "extra");
+    EXPECT_EQ(add_user(CONFIG_DB_PATH, &extra), -1);
+    EXPECT_EQ(read_user_by_name(CONFIG_DB_PATH, "extra", &extra), -1);
+    EXPECT_EQ(change_counter(), before);
+    EXPECT_EQ(read_user_count(CONFIG_DB_PATH), QXDB_MAX_USERS);
+}
+
+TEST_F(Store, KindsAreRefusedInAnotherStoreFile)
+{
+    MotionRecord m = sample_motion(1);
+    PresetUserRecord p{};
+    p.id = 1;
+    HttpNotificationParams h{};
+    int32_t count = 7;
+    EXPECT_EQ(write_motion(OEM_DB_PATH, &m), -1);
+    EXPECT_EQ(copy_motions(ANPR_DB_PATH, &m, 1), -1);
+    EXPECT_EQ(read_motion(OEM_DB_PATH, &m, 1), -1);
+    EXPECT_EQ(write_http_notification_params(OEM_DB_PATH, "motion_http_notification_params", &h), -1);
+    EXPECT_EQ(copy_table_column_int(OEM_DB_PATH, "motion", "enable", 1, 1, "id"), -1);
+    EXPECT_EQ(write_user_oem(CONFIG_DB_PATH, &p), -1);
+    EXPECT_EQ(read_users_oem(CONFIG_DB_PATH, &p, 1, &count), -1);
+    EXPECT_EQ(count, 0);
+    struct stat st;
+    EXPECT_FALSE(file_exists()) << "refused before any file is opened";
+    EXPECT_NE(stat((root_ + ANPR_DB_PATH).c_str(), &st), 0);
+
+    // Each kind in its own file, by device path or by the same path under the root.
+    ASSERT_EQ(write_user_oem(OEM_DB_PATH, &p), 0);
+    ASSERT_EQ(read_users_oem((root_ + OEM_DB_PATH).c_str(), &p, 1, &count), 0);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(copy_table_column_int(OEM_DB_PATH, "oem_user", "enable", 1, 2, "id"), 0);
+}
+
+TEST_F(Store, UnchangedFamilyRowsAreNotWrittenAgain)
+{
+    HttpNotificationParams h{};
+    h.channel = 3;
+    copy_text(h.url, "http://x/");
+    WhiteLedParams w{};
+    w.entry[0] = {3, 1, 1, 5};
+    ScheduleRecord s{};
+    copy_text(s.day[0].seg[0].start_time, "01:00");
+    auto write_all = [&] {
+        EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h), 0);
+        EXPECT_EQ(copy_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h, 0x18), 0);
+        EXPECT_EQ(write_whiteled_params_all(CONFIG_DB_PATH, "motion_white_led_params", 3, &w), 0);
+        EXPECT_EQ(write_whiteled_effective_schedule(CONFIG_DB_PATH, "motion_whiteled_esche", &s, 3), 0);
+        EXPECT_EQ(copy_table_column_int(CONFIG_DB_PATH, "motion_http_notification_params", "channel", 4, 0x10,
+                                        "channel"),
+                  0);
+    };
+    write_all();
+    uint32_t before = change_counter();
+    write_all();
+    EXPECT_EQ(change_counter(), before) << "same process, tables known";
+    qxdb::close_all();
+    write_all();
+    EXPECT_EQ(change_counter(), before) << "a new process finds the tables registered";
+    EXPECT_EQ(query_int("SELECT count(*) FROM qxdb_kinds WHERE name='motion_whiteled_esche'"), 1);
+
+    // A changed row is written, and a family table dropped behind the
+    // store's back is made again by a new process.
+    copy_text(h.url, "http://y/");
+    EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h), 0);
+    EXPECT_NE(change_counter(), before);
+    qxdb::close_all();
+    exec("DROP TABLE motion_white_led_params");
+    EXPECT_EQ(write_whiteled_params_all(CONFIG_DB_PATH, "motion_white_led_params", 3, &w), 0);
+    EXPECT_EQ(rows("motion_white_led_params"), 1);
+}
+
+} // namespace
