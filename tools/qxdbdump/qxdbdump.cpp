@@ -109,6 +109,14 @@ json_object *record_json(const qxdb::Kind *k, int64_t key, const unsigned char *
         if (f.type == qxdb::FIELD_TEXT) {
             const char *t = reinterpret_cast<const char *>(p);
             json_object_object_add(o, f.name, json_object_new_string_len(t, static_cast<int>(strnlen(t, f.size))));
+        } else if (f.type == qxdb::FIELD_FLAGS) {
+            std::string flags;
+            for (uint32_t j = 0; j + 4 <= f.size; j += 4) {
+                int32_t v;
+                memcpy(&v, p + j, sizeof v);
+                flags += v ? '1' : '0';
+            }
+            json_object_object_add(o, f.name, json_object_new_string(flags.c_str()));
         } else if (f.type == qxdb::FIELD_U32) {
             uint32_t v;
             memcpy(&v, p, sizeof v);

@@ -60,25 +60,32 @@ bool table_known(sqlite3 *db, const char *table)
     return found;
 }
 
-// Whether the table exists and qxdb_kinds holds exactly this kind for it.
-bool registered(sqlite3 *db, const Kind &k, const char *table)
+// Runs a statement on the kind's qxdb_kinds row (table, record, size, key
+// range bound in that order); the step's result, or SQLITE_ERROR.
+int step_kind_row(sqlite3 *db, const char *sql, const Kind &k, const char *table)
 {
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM qxdb_kinds k JOIN sqlite_master m ON m.type = 'table' AND m.name = k.name "
-                           "WHERE k.name = ? AND k.record = ? AND k.size = ? AND k.key_min = ? AND k.key_max = ?",
-                           -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return false;
+        return SQLITE_ERROR;
     }
     sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
     sqlite3_bind_int(st, 3, static_cast<int>(k.size));
     sqlite3_bind_int(st, 4, k.key_min);
     sqlite3_bind_int(st, 5, k.key_max);
-    bool found = sqlite3_step(st) == SQLITE_ROW;
+    int rc = sqlite3_step(st);
     sqlite3_finalize(st);
-    return found;
+    return rc;
+}
+
+// Whether the table exists and qxdb_kinds holds exactly this kind for it.
+bool registered(sqlite3 *db, const Kind &k, const char *table)
+{
+    return step_kind_row(db,
+                         "SELECT 1 FROM qxdb_kinds k JOIN sqlite_master m ON m.type = 'table' AND m.name = k.name "
+                         "WHERE k.name = ? AND k.record = ? AND k.size = ? AND k.key_min = ? AND k.key_max = ?",
+                         k, table) == SQLITE_ROW;
 }
 
 // Changes whenever a fixed kind is added or changes size, so that a store
@@ -144,20 +151,8 @@ bool make_table(sqlite3 *db, const Kind &k, const char *table)
     char sql[256];
     snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
              table);
-    if (!exec(db, sql))
-        return false;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return false;
-    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
-    sqlite3_bind_int(st, 3, static_cast<int>(k.size));
-    sqlite3_bind_int(st, 4, k.key_min);
-    sqlite3_bind_int(st, 5, k.key_max);
-    bool ok = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    return ok;
+    return exec(db, sql) &&
+           step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) == SQLITE_DONE;
 }
 
 bool make_schema(sqlite3 *db)
@@ -358,6 +353,15 @@ const char *target(const char *path, const Kind &k, const char *table)
     return valid_table_name(table) ? table : nullptr;
 }
 
+// The connection for a call on the kind with a record of `size` bytes,
+// after the checks every call makes (*t: the table); nullptr when refused
+// or the store cannot be opened.
+sqlite3 *open_for(const char *path, const Kind &k, const char *table, uint32_t size, const char **t)
+{
+    *t = target(path, k, table);
+    return size == k.size && *t ? open_store(path) : nullptr;
+}
+
 bool table_exists(sqlite3 *db, const char *table)
 {
     sqlite3_stmt *st = nullptr;
@@ -387,10 +391,13 @@ void fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
     set_key(k, rec, key);
 }
 
-// Prepares a statement on a table; a failure on a family table that has not
-// been made yet is "no rows" (*missing set), any other failure is an error.
-sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql, const char *table, bool *missing)
+// Prepares a statement on a table (its "%s" is the table's name); a failure
+// on a family table that has not been made yet is "no rows" (*missing set),
+// any other failure is an error.
+sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
 {
+    char sql[200];
+    snprintf(sql, sizeof sql, sql_of_table, table);
     sqlite3_stmt *st = nullptr;
     *missing = false;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
@@ -403,10 +410,8 @@ sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql, const char *table, bool *
 // Reads one row into rec inside an open connection: 1 found, 0 missing, -1.
 int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void *rec)
 {
-    char sql[160];
-    snprintf(sql, sizeof sql, "SELECT data FROM \"%s\" WHERE key = ?", table);
     bool missing = false;
-    sqlite3_stmt *st = prepare_on(db, sql, table, &missing);
+    sqlite3_stmt *st = prepare_on(db, "SELECT data FROM \"%s\" WHERE key = ?", table, &missing);
     if (!st)
         return missing ? 0 : -1;
     sqlite3_bind_int(st, 1, key);
@@ -428,10 +433,9 @@ int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void 
 template <typename Fn>
 int walk(sqlite3 *db, const Kind &k, const char *table, void *rec, size_t stride, Fn fn)
 {
-    char sql[160];
-    snprintf(sql, sizeof sql, "SELECT key, data FROM \"%s\" WHERE key BETWEEN ? AND ? ORDER BY key", table);
     bool missing = false;
-    sqlite3_stmt *st = prepare_on(db, sql, table, &missing);
+    sqlite3_stmt *st =
+        prepare_on(db, "SELECT key, data FROM \"%s\" WHERE key BETWEEN ? AND ? ORDER BY key", table, &missing);
     if (!st)
         return missing ? 0 : -1;
     sqlite3_bind_int(st, 1, k.key_min);
@@ -592,10 +596,8 @@ int read_raw(const char *path, const Kind &k, const char *table, int32_t key, vo
 int for_each_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
                  bool (*visit)(void *ctx, const void *rec, int32_t key), void *ctx)
 {
-    const char *t = target(path, k, table);
-    if (!rec || !visit || size != k.size || !t)
-        return -1;
-    sqlite3 *db = open_store(path);
+    const char *t = nullptr;
+    sqlite3 *db = rec && visit ? open_for(path, k, table, size, &t) : nullptr;
     if (!db)
         return -1;
     return walk(db, k, t, rec, 0, [&](const void *r, int32_t key) { return visit(ctx, r, key); });
@@ -668,20 +670,16 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
 int first_free_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
                    bool (*in_use)(void *ctx, const void *rec), void *ctx)
 {
-    const char *t = target(path, k, table);
-    if (!rec || !in_use || size != k.size || !t)
-        return -1;
-    sqlite3 *db = open_store(path);
+    const char *t = nullptr;
+    sqlite3 *db = rec && in_use ? open_for(path, k, table, size, &t) : nullptr;
     return db ? free_key(db, k, t, rec, in_use, ctx) : -1;
 }
 
 int add_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
             bool (*in_use)(void *ctx, const void *rec), void *ctx)
 {
-    const char *t = target(path, k, table);
-    if (!rec || !in_use || size != k.size || !t)
-        return -1;
-    sqlite3 *db = open_store(path);
+    const char *t = nullptr;
+    sqlite3 *db = rec && in_use ? open_for(path, k, table, size, &t) : nullptr;
     char *scratch = db ? static_cast<char *>(malloc(size)) : nullptr;
     if (!scratch)
         return -1;

@@ -17,6 +17,7 @@ struct FieldsOf {
 #define I32(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), 4, FIELD_I32}
 #define U32(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), 4, FIELD_U32}
 #define TXT(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), sizeof(R::m), FIELD_TEXT}
+#define FLAGS(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), sizeof(R::m), FIELD_FLAGS}
 #define FIELDS(R, ...)                                                          \
     constexpr Field R##_fields[] = {__VA_ARGS__};                               \
     template <>                                                                 \
@@ -44,7 +45,10 @@ FIELDS(CameraRecord, I32(CameraRecord, id, "id"), I32(CameraRecord, cleared, "cl
        I32(CameraRecord, physicalport, "physicalport"), I32(CameraRecord, anr, "anr"),
        I32(CameraRecord, minorid, "minorid"), TXT(CameraRecord, ddns, "ddns"))
 
-FIELDS(OsdRecord, I32(OsdRecord, chnid, "id"), TXT(OsdRecord, name, "name"))
+FIELDS(OsdRecord, I32(OsdRecord, chnid, "id"), TXT(OsdRecord, name, "name"), I32(OsdRecord, show_name, "show_name"),
+       I32(OsdRecord, show_date, "show_date"), I32(OsdRecord, show_week, "show_week"),
+       I32(OsdRecord, date_format, "date_format"), I32(OsdRecord, time_format, "time_format"),
+       I32(OsdRecord, alpha, "alpha"))
 
 FIELDS(IpcProtocolRecord, I32(IpcProtocolRecord, id, "id"), TXT(IpcProtocolRecord, name, "name"),
        I32(IpcProtocolRecord, function, "function"), I32(IpcProtocolRecord, enable, "enable"),
@@ -71,8 +75,13 @@ FIELDS(UserRecord, I32(UserRecord, id, "id"), I32(UserRecord, enable, "enable"),
        TXT(UserRecord, password, "password"), I32(UserRecord, type, "type"),
        TXT(UserRecord, local_liveview, "local_liveview"), TXT(UserRecord, local_playback, "local_playback"),
        TXT(UserRecord, remote_liveview, "remote_liveview"), TXT(UserRecord, remote_playback, "remote_playback"),
-       TXT(UserRecord, created, "created"), I32(UserRecord, permission, "permission"),
-       I32(UserRecord, remote_permission, "remote_permission"))
+       TXT(UserRecord, created, "created"), FLAGS(UserRecord, local_rights, "local_rights"),
+       FLAGS(UserRecord, remote_rights, "remote_rights"), I32(UserRecord, permission, "permission"),
+       I32(UserRecord, remote_permission, "remote_permission"),
+       Field{"channel_mask0", offsetof(UserRecord, channel_mask), 4, FIELD_U32},
+       Field{"channel_mask1", offsetof(UserRecord, channel_mask) + 4, 4, FIELD_U32},
+       Field{"channel_mask2", offsetof(UserRecord, channel_mask) + 8, 4, FIELD_U32},
+       Field{"channel_mask3", offsetof(UserRecord, channel_mask) + 12, 4, FIELD_U32})
 
 FIELDS(PresetUserRecord, I32(PresetUserRecord, id, "id"), I32(PresetUserRecord, enable, "enable"),
        TXT(PresetUserRecord, name, "name"), TXT(PresetUserRecord, password, "password"),
@@ -89,6 +98,7 @@ FIELDS(HttpNotificationParams, I32(HttpNotificationParams, channel, "channel"),
 #undef I32
 #undef U32
 #undef TXT
+#undef FLAGS
 #undef FIELDS
 
 } // namespace

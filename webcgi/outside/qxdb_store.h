@@ -31,9 +31,11 @@ struct sqlite3;
 
 namespace qxdb {
 
-enum FieldType : int32_t { FIELD_I32, FIELD_U32, FIELD_TEXT };
+// FIELD_FLAGS: an array of int32 0/1 flags, written and shown as "0110...".
+enum FieldType : int32_t { FIELD_I32, FIELD_U32, FIELD_TEXT, FIELD_FLAGS };
 
-// A named member of a record, for copy_table_column_int and the dump tool.
+// A named member of a record, for copy_table_column_int, the dump tool and
+// the seed tool.
 struct Field {
     const char *name;
     uint32_t offset;
