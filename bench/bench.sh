@@ -80,6 +80,8 @@ i=0
 while [ ! -S "$ROOT/var/run/qxsocket" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 
 COPY63=$(i=1; s=""; while [ $i -le 63 ]; do s="$s${s:+,}$i"; i=$((i + 1)); done; echo "$s")
+DAY='{"wholedayEnable":0,"wholedayActionType":0,"plans":[["00:00","08:00",1],["08:00","18:00",2],["18:00","24:00",1]]}'
+WEEK=$(i=0; s=""; while [ $i -lt 8 ]; do s="$s${s:+,}$DAY"; i=$((i + 1)); done; echo "$s")
 # name|program|method|path|query|body|expected in the answer
 cat >"$W/cases.txt" <<EOF
 floor: fixed answer|$W/floor_plain|GET|/x|||OK
@@ -89,6 +91,7 @@ floor: store + JSON|$W/floor_store|GET|/x|||"model": "NVR-6464"
 /6101 store write + notices + log|$CGI|POST|/6101||{"portId":3,"property":1,"group":2}|OK
 /6100 waited, 36 disks at once|$CGI|GET|/6100|||"portId": 36
 /6112 copy to 63 channels|$CGI|POST|/6112||{"chnid":0,"dialog":{"chnid":0,"enable":1,"interval":15},"enableQX":1,"sensitivity":5,"motionTable":"ffff","copyChn":[$COPY63],"copyCnt":63}|OK
+/6041 schedule to 63 channels|$CGI|POST|/6041||{"schedule":[$WEEK],"cnt":63,"chnid":[$COPY63],"recordplanmode":1}|OK
 EOF
 
 # run_env METHOD PATH QUERY BODYFILE COMMAND...: a CGI request environment.

@@ -104,12 +104,25 @@ step "Add an operator account \"nightshift\" (password night-2024)" -H "$J" -H "
 step "Log in as the new account" \
     -H "$J" -d "{\"userName\":\"nightshift\",\"md5\":\"$(md5 night-2024)\"}" "$URL/1000"
 step "List the disks (live state from the core daemon, network disks from the store)" -H "$C" "$URL/6100"
+step "Disk health: the S.M.A.R.T. self-evaluation of the disk in slot 1" -H "$J" -H "$C" \
+    -d '{"num":1,"port":[1]}' "$URL/6206"
 step "List the cameras" -H "$C" "$URL/2001"
 step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -H "$C" -d '{"chnid":1}' "$URL/6010"
 step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -H "$C" \
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \
     "$URL/6012"
 step "Read them back (GET form: the page sends the JSON in the query)" -g -H "$C" "$URL/6010?{%22chnid%22:1}"
+step "Store PTZ tour 1 of the first camera: presets 1 and 2, ten seconds each" -H "$J" -H "$C" \
+    -d '{"chn":0,"tourid":1,"rowsize":2,"path":[{"preset":1,"speed":4,"time":10},{"preset":2,"speed":4,"time":10}]}' "$URL/6055"
+step "Search the recordings of channel 0 on 1 March (the daemon lists the sections and a session id)" \
+    -H "$J" -H "$C" -d '{"channelId":0,"sid":-1,"streamType":0,"time":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59"}' \
+    "$URL/4000"
+step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -H "$C" \
+    -d '{"channelId":0,"sid":21,"startTime":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59","playTime":"2024-03-01 08:00:00"}' \
+    "$URL/4001"
+step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
+step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
+    -d '{"chnid":2}' "$URL/6024"
 printf 'NVR demo configuration\nsaved for the upload step\n' >"$DEMO/nvr config.bin"
 step "Upload a file with a multipart form, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr config.bin;filename=C:\\Users\\demo\\Documents\\nvr config.bin" "$URL/1008?param:demo"
@@ -125,10 +138,14 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
         3505) what="user accounts changed" ;;
         3433) what="disk list (answered)" ;;
         3201) what="camera list (answered)" ;;
+        3403) what="S.M.A.R.T. self-evaluation (answered)" ;;
         1403) what="motion settings of a channel changed" ;;
         3207) what="detection grid for the camera" ;;
         3212) what="camera-side motion mode" ;;
         3209) what="camera motion schedule" ;;
+        1159) what="recording search (answered)" ;;
+        1162) what="open playback (answered)" ;;
+        3502) what="session source address (answered)" ;;
         *) what="" ;;
         esac
         printf '  %5s  %4s bytes  %s\n' "$code" "$size" "$what"

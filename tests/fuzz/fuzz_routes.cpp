@@ -26,6 +26,21 @@ std::vector<std::string> &routes()
     return paths;
 }
 
+// "/6012" for 6012 when the table has it, else the route at that position.
+const std::string &route_of(size_t pick)
+{
+    static std::vector<const std::string *> by_number = [] {
+        std::vector<const std::string *> v(65536, nullptr);
+        for (const std::string &p : routes())
+            if (p.size() > 1 && p.size() <= 5 && p.find_first_not_of("0123456789", 1) == std::string::npos)
+                v[static_cast<size_t>(std::stoul(p.substr(1)))] = &p;
+        return v;
+    }();
+    if (pick < by_number.size() && by_number[pick])
+        return *by_number[pick];
+    return routes()[pick % routes().size()];
+}
+
 std::string g_reply;
 
 } // namespace
@@ -49,13 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return d;
     }();
     (void)daemon;
-    if (size < 3 || routes().empty())
+    if (size < 4 || routes().empty())
         return 0;
-    const std::string &path = routes()[data[0] % routes().size()];
-    // [route][reply length][reply bytes][request text]
-    size_t rlen = data[1] < size - 2 ? data[1] : size - 2;
-    g_reply.assign(reinterpret_cast<const char *>(data + 2), rlen);
-    std::string req(reinterpret_cast<const char *>(data + 2 + rlen), size - 2 - rlen);
+    // [route, 2 bytes little-endian][reply length][reply bytes][request text]
+    // The two bytes name a numeric route by its number (6012 is "/6012"),
+    // so a seed keeps its route as modules add theirs; any other value
+    // picks by position, which reaches every route, named ones included.
+    const size_t pick = data[0] | static_cast<size_t>(data[1]) << 8;
+    const std::string &path = route_of(pick);
+    data += 2;
+    size -= 2;
+    size_t rlen = data[0] < size - 1 ? data[0] : size - 1;
+    g_reply.assign(reinterpret_cast<const char *>(data + 1), rlen);
+    std::string req(reinterpret_cast<const char *>(data + 1 + rlen), size - 1 - rlen);
     req.resize(strnlen(req.c_str(), req.size()));
     if (req.size() > 30719)
         req.resize(30719);

@@ -96,6 +96,7 @@ struct MaskOf {
 };
 const MaskOf kMasks[] = {
     {"motion", "tri_channel_mask", "tri_channels"},
+    {"alarm_in", "tri_channel_mask", "tri_channels"},
     {"user", "channel_mask0", "local_liveview"},
     {"user", "channel_mask1", "local_playback"},
     {"user", "channel_mask2", "remote_liveview"},
@@ -116,6 +117,21 @@ struct Companion {
 const Companion kCompanions[] = {
     {"camera", "name", "osd", "name", "show_name=1 show_date=1", true},
     {"motion", "effective", "motion_effective_schedule", nullptr, "", false},
+    {"video_loss", "audible", "videoloss_audible_schedule", nullptr, "", false},
+    {"alarm_in", "effective", "alarmin_effective_schedule", nullptr, "", false},
+};
+
+// Kinds keyed by two members of the record: key = major * 64 + minor (a
+// camera's alarm input or output index, then its channel). Other kinds
+// without a key member hold one record, under their only key.
+struct KeyOf {
+    const char *kind;
+    const char *major;
+    const char *minor;
+};
+const KeyOf kKeys[] = {
+    {"alarm_chnin_name", "index", "chnid"},
+    {"alarm_chnout_name", "index", "chnid"},
 };
 
 // ---- Reading a line into a record through the kind's member list -----------
@@ -322,6 +338,25 @@ struct SlotInUse {
     }
 };
 
+// The key of a record of a kind without a key member: from its two key
+// members, or the kind's only key. False when the kind has neither.
+bool key_of_line(const Line &l, const qxdb::Kind &k, const std::vector<char> &rec, int32_t *key)
+{
+    for (const KeyOf &c : kKeys) {
+        const qxdb::Field *major = qxdb::find_field(k, c.major), *minor = qxdb::find_field(k, c.minor);
+        if (l.kind != c.kind || !major || !minor)
+            continue;
+        int32_t hi = 0, lo = 0;
+        memcpy(&hi, rec.data() + major->offset, sizeof hi);
+        memcpy(&lo, rec.data() + minor->offset, sizeof lo);
+        // A channel outside 0-63 would land under another index.
+        *key = lo >= 0 && lo < QXDB_MAX_CHANNELS && hi >= 0 && hi < QXDB_MAX_CHANNELS ? hi * QXDB_MAX_CHANNELS + lo : -1;
+        return true;
+    }
+    *key = k.key_min;
+    return k.key_min == k.key_max;
+}
+
 bool seed_record(const Line &l)
 {
     const qxdb::Kind *k = qxdb::find_kind(l.kind.c_str());
@@ -335,8 +370,9 @@ bool seed_record(const Line &l)
     for (const auto &kv : l.fields)
         keyed = keyed || members_of(l.kind, *k, kv.first) == key_name;
     int32_t key = -1;
-    if (k->key_offset >= 0 && keyed) {
-        memcpy(&key, rec.data() + k->key_offset, sizeof key);
+    if ((k->key_offset >= 0 && keyed) || (k->key_offset < 0 && key_of_line(l, *k, rec, &key))) {
+        if (k->key_offset >= 0)
+            memcpy(&key, rec.data() + k->key_offset, sizeof key);
         if (qxdb::write_raw(k->file, *k, nullptr, key, rec.data(), k->size) != 0)
             return fail(l, "store refused " + l.kind + " " + std::to_string(key));
     } else if (k->key_offset >= 0) {

@@ -214,5 +214,4 @@ void on_email_login_cb(int count, const void *payload)
         cgiHeaderLocation("../../html/index.html");
     }
     fflush(cgi_out());
-    g_callback_done = 1;
 }

@@ -21,7 +21,6 @@ void on_poe_password_cb(int count, const void *payload)
     char text[16];
     snprintf(text, sizeof text, "%d", static_cast<int>(result));
     cgi_writeback_webserver(CGI_TEXT, text);
-    g_callback_done = 1;
 }
 
 void on_set_poe_password_ex(const char *)

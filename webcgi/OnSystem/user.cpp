@@ -15,6 +15,7 @@
 #include "nvr_records.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 const char *const kUserLocalRights[10] = {"localLiveView", "localPlayback", "localRetrieve", "localSmartAnalysis",
                                           "localEvent",    "localCamera",   "localStorage",  "localSettings",
@@ -59,18 +60,6 @@ bool take_rights(json_object *body, UserRecord *user)
     return true;
 }
 
-// Bits 0-31 of a channel string: bit i set when character i is "1".
-uint32_t channel_mask(const char (&chn)[65])
-{
-    uint32_t mask = 0;
-    size_t n = field_len(chn);
-    for (size_t i = 0; i < n && i < 32; i++) {
-        if (chn[i] == '1')
-            mask |= 1u << i;
-    }
-    return mask;
-}
-
 // Takes the channel strings present in the body (at most 64 characters)
 // and keeps each one's mask in step with it.
 void take_channel_strings(json_object *body, UserRecord *user)
@@ -78,30 +67,31 @@ void take_channel_strings(json_object *body, UserRecord *user)
     for (int i = 0; i < 4; i++) {
         char(&field)[65] = user->*kChannelStrings[i].field;
         if (on_cgi_get_string_from_json(body, kChannelStrings[i].key, field, sizeof field) == 0)
-            user->channel_mask[i] = channel_mask(field);
+            user->channel_mask[i] = cgi_channel_mask32(field, sizeof field);
     }
 }
 
-json_object *parse_object(const char *req)
-{
-    json_object *body = get_request_tokener_json_object(req);
-    if (body && !json_object_is_type(body, json_type_object)) {
-        json_object_put(body);
-        body = nullptr;
-    }
-    return body;
-}
 
 
+
+// The members an account's list entry starts with, for both lists.
+template <typename R>
+struct AccountHead {
+    static constexpr JsonField rows[] = {
+        jf_out(JF_ANY_INT(R, id, "id")),     jf_out(JF_ANY_INT(R, enable, "enable")),
+        jf_out(JF_TEXT(R, name, "name")),    jf_out(JF_TEXT(R, password, "password")),
+        jf_out(JF_ANY_INT(R, type, "type")),
+    };
+};
+const JsonField kPresetRights[] = {
+    jf_out(JF_ANY_INT(PresetUserRecord, permission, "permission")),
+    jf_out(JF_ANY_INT(PresetUserRecord, remote_permission, "remotePermission")),
+};
 
 json_object *user_to_json(const UserRecord &u)
 {
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "id", u.id);
-    cgi_json_add_int(o, "enable", u.enable);
-    cgi_json_add_text(o, "name", u.name);
-    cgi_json_add_text(o, "password", u.password);
-    cgi_json_add_int(o, "type", u.type);
+    cgi_fields_answer(o, AccountHead<UserRecord>::rows, &u);
     user_rights_to_json(o, u, "remotePermission");
     return o;
 }
@@ -156,7 +146,8 @@ void on_add_user_info(const char *req)
         cgi_writeback_webserver(CGI_TEXT, "FAILED_FULL");
         return;
     }
-    json_object *body = parse_object(req);
+    CgiJsonRequest request(req);
+    json_object *body = request.obj;
     if (!body)
         return;
     UserRecord user;
@@ -164,16 +155,13 @@ void on_add_user_info(const char *req)
     if (cgi_json_whole_int(body, "type", &user.type) != 1 || user.type < 0 || user.type > USER_TYPE_MAX ||
         cgi_json_whole_int(body, "permission", &user.permission) != 1 || user.permission < -1 ||
         cgi_json_whole_int(body, "remotePermission", &user.remote_permission) != 1 || user.remote_permission < -1 ||
-        !take_rights(body, &user)) {
-        json_object_put(body);
+        !take_rights(body, &user))
         return;
-    }
 
     char name[sizeof user.name] = "";
     on_cgi_get_string_from_json(body, "name", name, sizeof name);
     UserRecord same;
     if (read_user_by_name_n(CONFIG_DB_PATH, name, USER_NAME_COMPARE, &same) == 0) {
-        json_object_put(body);
         cgi_writeback_webserver(CGI_TEXT, "SAMEUSER");
         return;
     }
@@ -185,7 +173,6 @@ void on_add_user_info(const char *req)
     copy_text(user.password, password);
     take_channel_strings(body, &user);
     copy_text(user.created, "0");
-    json_object_put(body);
 
     // The slot is taken when the record is stored; a store that is full by
     // now (another add came first) or cannot be written gets no id.
@@ -202,67 +189,63 @@ void on_add_user_info(const char *req)
 
 void on_set_user_info(const char *req)
 {
-    json_object *body = parse_object(req);
-    if (!body)
+    CgiJsonRequest body(req);
+    if (!body.obj)
         return;
     int32_t id = 0;
     int32_t type = 0;
-    int has_type = cgi_json_whole_int(body, "type", &type);
-    UserRecord user;
-    if (cgi_json_whole_int(body, "id", &id) < 0 || id < 0 || id >= QXDB_MAX_USERS || has_type < 0 ||
-        (has_type == 1 && (type < 0 || type > USER_TYPE_MAX)) ||
-        // A store that cannot be read would give back an empty record,
-        // and storing it would wipe the account.
-        read_user(CONFIG_DB_PATH, &user, id) != 0 || !take_rights(body, &user)) {
-        json_object_put(body);
+    int has_type = cgi_json_whole_int(body.obj, "type", &type);
+    // An edit without "id" is of account 0.
+    if (cgi_json_whole_int(body.obj, "id", &id) < 0 || id < 0 || id >= QXDB_MAX_USERS || has_type < 0 ||
+        (has_type == 1 && (type < 0 || type > USER_TYPE_MAX)))
         return;
-    }
+    // A store that cannot be read would give back an empty record, and
+    // storing it would wipe the account.
+    UserRecord user;
+    if (!cgi_store_ok(read_user(CONFIG_DB_PATH, &user, id), kSetAnswersText) || !take_rights(body.obj, &user))
+        return;
     user.id = id;
     user.enable = 1;
 
     char name[sizeof user.name];
-    if (on_cgi_get_string_from_json(body, "name", name, sizeof name) == 0) {
+    if (on_cgi_get_string_from_json(body.obj, "name", name, sizeof name) == 0) {
         UserRecord same;
         if (read_user_by_name_n(CONFIG_DB_PATH, name, USER_NAME_COMPARE, &same) == 0 && same.id != id) {
-            json_object_put(body);
             cgi_writeback_webserver(CGI_TEXT, "SAMEUSER");
             return;
         }
         copy_text(user.name, name);
     }
     char password[USER_PASSWORD_MAX + 1];
-    if (on_cgi_get_string_from_json(body, "password", password, sizeof password) == 0)
+    if (on_cgi_get_string_from_json(body.obj, "password", password, sizeof password) == 0)
         copy_text(user.password, password);
     if (has_type == 1)
         user.type = type;
-    take_channel_strings(body, &user);
-    json_object_put(body);
+    take_channel_strings(body.obj, &user);
 
-    write_user(CONFIG_DB_PATH, &user);
+    if (!cgi_store_ok(write_user(CONFIG_DB_PATH, &user), kSetAnswersText))
+        return;
     notify_users_changed(id);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
 
 void on_del_user_info(const char *req)
 {
-    json_object *body = parse_object(req);
-    if (!body)
-        return;
+    CgiJsonRequest body(req);
     int32_t id = -1;
     int32_t type = -1;
-    bool ok = cgi_json_whole_int(body, "id", &id) == 1 && id >= 0 && id < QXDB_MAX_USERS &&
-              cgi_json_whole_int(body, "type", &type) == 1 && type >= 0 && type <= USER_TYPE_MAX;
-    json_object_put(body);
-    if (!ok)
+    if (!body.obj || !cgi_json_key(body.obj, "id", 0, QXDB_MAX_USERS - 1, &id) ||
+        !cgi_json_key(body.obj, "type", 0, USER_TYPE_MAX, &type))
         return;
     // A record holding only its slot number: the slot is free again.
     UserRecord user;
     memset(&user, 0, sizeof user);
     user.id = id;
-    write_user(CONFIG_DB_PATH, &user);
+    if (!cgi_store_ok(write_user(CONFIG_DB_PATH, &user), kSetAnswersText))
+        return;
     notify_users_changed(id);
     log_user_change(kLogParamUserDeleted);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
 
 void on_get_oem_user_info(const char *)
@@ -281,13 +264,8 @@ void on_get_oem_user_info(const char *)
         if (u.enable == 0)
             continue;
         json_object *o = json_object_new_object();
-        cgi_json_add_int(o, "id", u.id);
-        cgi_json_add_int(o, "enable", u.enable);
-        cgi_json_add_text(o, "name", u.name);
-        cgi_json_add_text(o, "password", u.password);
-        cgi_json_add_int(o, "type", u.type);
-        cgi_json_add_int(o, "permission", u.permission);
-        cgi_json_add_int(o, "remotePermission", u.remote_permission);
+        cgi_fields_answer(o, AccountHead<PresetUserRecord>::rows, &u);
+        cgi_fields_answer(o, kPresetRights, &u);
         json_object_array_add(list, o);
     }
     free(users);
@@ -302,6 +280,6 @@ void on_set_user_changed(const char *)
 
 void on_set_permission_update(const char *)
 {
-    set_param_int(CONFIG_DB_PATH, "permission_update", 0);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    if (cgi_store_ok(set_param_int(CONFIG_DB_PATH, "permission_update", 0), kSetAnswersText))
+        cgi_set_done(kSetAnswersText);
 }

@@ -1,5 +1,6 @@
 // Motion detection: reading the settings, the basic settings and triggers,
 // and the camera's motion map.
+#include <climits>
 #include <cstring>
 
 #include "OnVideo/motion.h"
@@ -9,82 +10,114 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
-// The fields of "/6012" after validation.
-struct MotionBasic {
-    int32_t chn;
-    int enable;
-    int sensitivity;
-    int tri_alarms;
-    int interval;
-    int enable_qx;
-    const char *tri_channels;
-    const char *motion_table;
+// "/6012": every member is required (check_movedetect_info); the key
+// "camId" is checked by the set sequence.
+const JsonField kBasicFields[] = {
+    jf_required(JF_INT(MotionRecord, enable, "enable", 0, 2)),
+    jf_required(JF_INT(MotionRecord, sensitivity, "sensitivity", 0, INT32_MAX)),
+    jf_required(JF_CHANNELS(MotionRecord, tri_channels, tri_channel_mask, "triChannels")),
+    jf_required(JF_INT(MotionRecord, tri_alarms, "triAlarms", 0, INT32_MAX)),
+    jf_required(JF_INT(MotionRecord, interval, "interval", 0, INT32_MAX)),
+    jf_required(JF_TEXT(MotionRecord, motion_table, "motionTable")),
+    jf_required(JF_ANY_INT(MotionRecord, enable_qx, "enableQX")),
 };
 
-int check_movedetect_info(json_object *obj, MotionBasic *in)
+// "/6113" and "/6114": whichever members are present.
+const JsonField kEnableFields[] = {
+    JF_ANY_INT(MotionRecord, sensitivity, "sensitivity"),
+    JF_ANY_INT(MotionRecord, enable_qx, "enableQX"),
+    JF_ANY_INT(MotionRecord, enable, "enable"),
+    JF_ANY_INT(MotionRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(MotionRecord, interval, "interval"),
+};
+const JsonField kTriggerFields[] = {
+    JF_ANY_INT(MotionRecord, sensitivity, "sensitivity"),
+    JF_CHANNELS(MotionRecord, tri_channels, tri_channel_mask, "triChannels"),
+    JF_ANY_INT(MotionRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(MotionRecord, interval, "interval"),
+    JF_ANY_INT(MotionRecord, enable_qx, "enableQX"),
+};
+
+// "/6119": "type" 1 takes the channel string, 2 the alarm outputs.
+const JsonField kOtherChannels[] = {JF_CHANNELS(MotionRecord, tri_channels, tri_channel_mask, "triChannels")};
+const JsonField kOtherAlarms[] = {JF_ANY_INT(MotionRecord, tri_alarms, "triAlarms")};
+
+// "/6010": the record's members before the schedules, in answer order.
+const JsonField kInfoFields[] = {
+    JF_ANY_INT(MotionRecord, chnid, "chnid"),
+    JF_ANY_INT(MotionRecord, enable, "enable"),
+    JF_ANY_INT(MotionRecord, sensitivity, "sensitivity"),
+    JF_TEXT(MotionRecord, tri_channels, "triChannels"),
+    JF_ANY_INT(MotionRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(MotionRecord, interval, "interval"),
+    JF_ANY_INT(MotionRecord, enable_qx, "enableQX"),
+    JF_TEXT(MotionRecord, motion_table, "motionTable"),
+    JF_ANY_INT(MotionRecord, email_enable, "email_enable"),
+    JF_ANY_INT(MotionRecord, email_interval, "email_interval"),
+    JF_ANY_INT(MotionRecord, email_pic_enable, "email_pic_enable"),
+    JF_TEXT(MotionRecord, tri_channels_pic, "tri_channels_pic"),
+    JF_ANY_INT(MotionRecord, ptz_interval, "ptz_interval"),
+    JF_ANY_INT(MotionRecord, alarmout_interval, "alarmout_interval"),
+    JF_ANY_INT(MotionRecord, http_notification_interval, "http_notification_interval"),
+};
+
+// Notices and log of "/6012", once the record is stored.
+void tell_movedetect(json_object *, int32_t chn, const MotionRecord &m)
 {
-    json_object *v = nullptr;
-    if (!event_json_channel(obj, "camId", &in->chn))
-        return -1;
-    if (on_cgi_get_int_from_json(obj, "enable", &in->enable) != 0 || in->enable < 0 || in->enable > 2)
-        return -1;
-    if (on_cgi_get_int_from_json(obj, "sensitivity", &in->sensitivity) != 0 || in->sensitivity < 0)
-        return -1;
-    if (!json_object_object_get_ex(obj, "triChannels", &v))
-        return -1;
-    in->tri_channels = json_object_get_string(v);
-    if (on_cgi_get_int_from_json(obj, "triAlarms", &in->tri_alarms) != 0 || in->tri_alarms < 0)
-        return -1;
-    if (on_cgi_get_int_from_json(obj, "interval", &in->interval) != 0 || in->interval < 0)
-        return -1;
-    if (!json_object_object_get_ex(obj, "motionTable", &v))
-        return -1;
-    in->motion_table = json_object_get_string(v);
-    if (on_cgi_get_int_from_json(obj, "enableQX", &in->enable_qx) != 0)
-        return -1;
-    return 0;
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    CamMotionRecord cam;
+    memset(&cam, 0, sizeof cam);
+    copy_text(cam.map, m.motion_table);
+    cam.sensitivity = m.sensitivity;
+    cam.chnid = chn;
+    cgi_notify(REQ_CAM_MOTION_SET, &cam, sizeof cam);
+    motion_send_camera_mode(chn, m.enable_qx);
+    motion_log(chn);
 }
 
-
+const RecordRoute<MotionRecord> kSetMovedetect = {
+    "camId", 0, EVENT_MAX_CHANNEL, read_motion, write_motion, JF_ROWS(kBasicFields), kSetAnswersText, nullptr,
+    tell_movedetect};
 
 // The stored channel of "/6113" and "/6114": 0 <= camId < number of stored
-// motion records, then that channel's record.
+// motion records, then that channel's record. False and answered when the
+// request names no stored channel (nothing) or the store fails ("CGI ERROR").
 bool stored_channel(json_object *obj, int32_t *chn, MotionRecord *rec)
 {
     int32_t id = 0;
-    if (!event_json_channel(obj, "camId", &id))
+    if (!obj || !event_json_channel(obj, "camId", &id))
         return false;
     static MotionRecord all[QXDB_MAX_CHANNELS];
     int32_t count = 0;
-    if (read_motions(CONFIG_DB_PATH, all, &count) != 0 || id >= count)
+    if (!cgi_store_ok(read_motions(CONFIG_DB_PATH, all, &count), kSetAnswersText))
+        return false;
+    if (id >= count)
         return false;
     *chn = id;
-    return motion_read(id, rec);
+    return cgi_store_ok(read_motion(CONFIG_DB_PATH, rec, id), kSetAnswersText);
 }
 
-// Replaces an integer field when the member is present.
-void set_if_present(json_object *obj, const char *key, int32_t *field)
+// Applies a field table to the stored channel of the request and writes it.
+// False and answered when refused or when the store fails.
+template <int N>
+bool store_stored_channel(json_object *obj, const JsonField (&fields)[N], int32_t *chn, MotionRecord *m)
 {
-    int v = 0;
-    if (on_cgi_get_int_from_json(obj, key, &v) == 0)
-        *field = v;
-}
-
-void set_channels_if_present(json_object *obj, MotionRecord *rec)
-{
-    json_object *v = nullptr;
-    if (json_object_object_get_ex(obj, "triChannels", &v))
-        event_set_channel_text(rec->tri_channels, &rec->tri_channel_mask, json_object_get_string(v));
+    if (!stored_channel(obj, chn, m))
+        return false;
+    if (cgi_fields_apply(obj, fields, m) < 0)
+        return false;
+    return cgi_store_ok(write_motion(CONFIG_DB_PATH, m), kSetAnswersText);
 }
 
 } // namespace
 
 void on_get_movedetect_info(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t chn = 0;
     MotionRecord m;
     if (!j.obj || !event_json_channel(j.obj, "chnid", &chn) || !motion_read(chn, &m)) {
@@ -92,21 +125,7 @@ void on_get_movedetect_info(const char *req)
         return;
     }
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", m.chnid);
-    cgi_json_add_int(o, "enable", m.enable);
-    cgi_json_add_int(o, "sensitivity", m.sensitivity);
-    cgi_json_add_text(o, "triChannels", m.tri_channels);
-    cgi_json_add_int(o, "triAlarms", m.tri_alarms);
-    cgi_json_add_int(o, "interval", m.interval);
-    cgi_json_add_int(o, "enableQX", m.enable_qx);
-    cgi_json_add_text(o, "motionTable", m.motion_table);
-    cgi_json_add_int(o, "email_enable", m.email_enable);
-    cgi_json_add_int(o, "email_interval", m.email_interval);
-    cgi_json_add_int(o, "email_pic_enable", m.email_pic_enable);
-    cgi_json_add_text(o, "tri_channels_pic", m.tri_channels_pic);
-    cgi_json_add_int(o, "ptz_interval", m.ptz_interval);
-    cgi_json_add_int(o, "alarmout_interval", m.alarmout_interval);
-    cgi_json_add_int(o, "http_notification_interval", m.http_notification_interval);
+    cgi_fields_answer(o, kInfoFields, &m);
     json_object_object_add(o, "effective", event_schedule_json(kMotionEffective, chn));
     json_object_object_add(o, "audible", event_schedule_json(kMotionAudible, chn));
     json_object_object_add(o, "email", event_schedule_json(kMotionEmail, chn));
@@ -125,110 +144,67 @@ void on_get_movedetect_info(const char *req)
 
 void on_set_movedetect_info(const char *req)
 {
-    MotionJson j(req);
-    MotionBasic in;
-    if (!j.obj || check_movedetect_info(j.obj, &in) != 0)
-        return;
-    MotionRecord m;
-    // A record that could not be read is not written back: it would wipe
-    // the channel's other settings.
-    if (!motion_read(in.chn, &m)) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    m.chnid = in.chn;
-    m.enable = in.enable;
-    m.sensitivity = in.sensitivity;
-    m.tri_alarms = in.tri_alarms;
-    m.interval = in.interval;
-    m.enable_qx = in.enable_qx;
-    copy_text(m.motion_table, in.motion_table);
-    event_set_channel_text(m.tri_channels, &m.tri_channel_mask, in.tri_channels);
-    if (write_motion(CONFIG_DB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    event_notify_channel(REQ_MOTION_CHANGED, in.chn);
-
-    CamMotionRecord cam;
-    memset(&cam, 0, sizeof cam);
-    copy_text(cam.map, in.motion_table);
-    cam.sensitivity = in.sensitivity;
-    cam.chnid = in.chn;
-    cgi_notify(REQ_CAM_MOTION_SET, &cam, sizeof cam);
-    motion_send_camera_mode(in.chn, in.enable_qx);
-    motion_log(in.chn);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_record(req, kSetMovedetect);
 }
 
 void on_set_motion_basic(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t chn = 0;
     MotionRecord m;
-    if (!j.obj || !stored_channel(j.obj, &chn, &m))
+    if (!store_stored_channel(j.obj, kEnableFields, &chn, &m))
         return;
-    m.chnid = chn;
-    set_if_present(j.obj, "sensitivity", &m.sensitivity);
-    set_if_present(j.obj, "enableQX", &m.enable_qx);
-    set_if_present(j.obj, "enable", &m.enable);
-    set_if_present(j.obj, "triAlarms", &m.tri_alarms);
-    set_if_present(j.obj, "interval", &m.interval);
-    if (write_motion(CONFIG_DB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_TEXT);
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    if (event_save_schedule(kMotionPlain, j.obj, "schedule", chn) < 0) {
+        cgi_set_failed(kSetAnswersText);
         return;
     }
     event_notify_channel(REQ_MOTION_CHANGED, chn);
-    event_save_schedule(kMotionPlain, j.obj, "schedule", chn);
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
     motion_send_camera_mode(chn, m.enable_qx);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
 
 void on_set_motion_trigger(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t chn = 0;
     MotionRecord m;
-    if (!j.obj || !stored_channel(j.obj, &chn, &m))
+    if (!store_stored_channel(j.obj, kTriggerFields, &chn, &m))
         return;
-    m.chnid = chn;
-    set_if_present(j.obj, "sensitivity", &m.sensitivity);
-    set_channels_if_present(j.obj, &m);
-    set_if_present(j.obj, "triAlarms", &m.tri_alarms);
-    set_if_present(j.obj, "interval", &m.interval);
-    set_if_present(j.obj, "enableQX", &m.enable_qx);
-    if (write_motion(CONFIG_DB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
     event_notify_channel(REQ_MOTION_CHANGED, chn);
     motion_log(chn);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
+
+namespace {
+
+bool apply_others(json_object *req, int32_t, MotionRecord *m)
+{
+    int type = 0;
+    on_cgi_get_int_from_json(req, "type", &type);
+    if (type == 1)
+        cgi_fields_apply(req, kOtherChannels, m);
+    else if (type == 2)
+        cgi_fields_apply(req, kOtherAlarms, m);
+    return true;
+}
+
+void tell_others(json_object *, int32_t chn, const MotionRecord &)
+{
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    motion_log(chn);
+}
+
+// A request without a channel is answered with the text error.
+constexpr SetAnswers kOthersAnswers = {CGI_TEXT, CGI_TEXT, nullptr, "OK"};
+const RecordRoute<MotionRecord> kSetOthers = {"camId", 0, EVENT_MAX_CHANNEL, read_motion, write_motion, nullptr, 0,
+                                              kOthersAnswers, apply_others, tell_others};
+
+} // namespace
 
 void on_set_move_others(const char *req)
 {
-    MotionJson j(req);
-    int32_t chn = 0;
-    MotionRecord m;
-    if (!j.obj || !event_json_channel(j.obj, "camId", &chn) || !motion_read(chn, &m)) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    int type = 0;
-    on_cgi_get_int_from_json(j.obj, "type", &type);
-    if (type == 1)
-        set_channels_if_present(j.obj, &m);
-    else if (type == 2)
-        set_if_present(j.obj, "triAlarms", &m.tri_alarms);
-    if (write_motion(CONFIG_DB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    motion_log(chn);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_record(req, kSetOthers);
 }
 
 // ---- Camera motion map -------------------------------------------------------------
@@ -244,7 +220,7 @@ int check_motion_map_info(json_object *obj, int32_t *id)
 
 void on_get_motion_map(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t id = 0;
     if (check_motion_map_info(j.obj, &id) != 0)
         return;
@@ -269,5 +245,4 @@ void on_get_motion_map_cb(int count, const void *payload)
     cgi_json_add_int(o, "fishtransfer", r.fish_transfer);
     cgi_json_add_int(o, "fishinstall", r.fish_install);
     cgi_writeback_json(o);
-    g_callback_done = 1;
 }

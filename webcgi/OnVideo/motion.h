@@ -155,14 +155,3 @@ int motion_apply_actions(int32_t chn, json_object *obj, bool dialog);
 
 // Operation log of a change to one channel.
 void motion_log(int32_t chn);
-
-// A parsed request text, released when it goes out of scope; obj is
-// nullptr when the text is missing or not JSON, and a JSON value other than
-// an object counts as not JSON.
-struct MotionJson {
-    json_object *obj;
-    explicit MotionJson(const char *text);
-    ~MotionJson();
-    MotionJson(const MotionJson &) = delete;
-    MotionJson &operator=(const MotionJson &) = delete;
-};

@@ -10,27 +10,28 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
 // Action fields of the motion record an action object may change.
-const EventField kActionFields[] = {
-    EVENT_INT(MotionRecord, enable, "enable"),
-    EVENT_INT(MotionRecord, tri_alarms, "triAlarms"),
-    EVENT_INT(MotionRecord, interval, "interval"),
-    EVENT_INT(MotionRecord, audio_id, "audioId"),
-    EVENT_INT(MotionRecord, email_interval, "email_interval"),
-    EVENT_INT(MotionRecord, email_pic_enable, "email_pic_enable"),
-    EVENT_TEXT(MotionRecord, tri_channels_pic, "tri_channels_pic"),
-    EVENT_INT(MotionRecord, ptz_interval, "ptz_interval"),
-    EVENT_INT(MotionRecord, alarmout_interval, "alarmout_interval"),
-    EVENT_INT(MotionRecord, white_interval, "white_interval"),
-    EVENT_CHANNELS(MotionRecord, tri_channels, tri_channel_mask, "triChannels"),
+const JsonField kActionFields[] = {
+    JF_ANY_INT(MotionRecord, enable, "enable"),
+    JF_ANY_INT(MotionRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(MotionRecord, interval, "interval"),
+    JF_ANY_INT(MotionRecord, audio_id, "audioId"),
+    JF_ANY_INT(MotionRecord, email_interval, "email_interval"),
+    JF_ANY_INT(MotionRecord, email_pic_enable, "email_pic_enable"),
+    JF_TEXT(MotionRecord, tri_channels_pic, "tri_channels_pic"),
+    JF_ANY_INT(MotionRecord, ptz_interval, "ptz_interval"),
+    JF_ANY_INT(MotionRecord, alarmout_interval, "alarmout_interval"),
+    JF_ANY_INT(MotionRecord, white_interval, "white_interval"),
+    JF_CHANNELS(MotionRecord, tri_channels, tri_channel_mask, "triChannels"),
 };
 
 // The settings dialog also carries the HTTP-notification interval.
-const EventField kDialogFields[] = {
-    EVENT_INT(MotionRecord, http_notification_interval, "http_notification_interval"),
+const JsonField kDialogFields[] = {
+    JF_ANY_INT(MotionRecord, http_notification_interval, "http_notification_interval"),
 };
 
 // Schedules an action object may carry (the dialog adds "httpSche").
@@ -56,7 +57,8 @@ int save_ptz_actions(int32_t chn, json_object *obj)
 }
 
 // Applies the dialog to the channel named inside it; returns the number of
-// changes, 0 when there is no dialog or its channel is not 0 to 63.
+// changes, 0 when there is no dialog or its channel is not 0 to 63, -1 when
+// the store failed (then nothing is sent).
 int save_motion_dialog_data(json_object *dialog)
 {
     if (!dialog)
@@ -65,69 +67,81 @@ int save_motion_dialog_data(json_object *dialog)
     if (json_object_object_get_ex(dialog, "chnid", nullptr) && !event_json_channel(dialog, "chnid", &chn))
         return 0;
     int changes = motion_apply_actions(chn, dialog, true);
+    if (changes < 0)
+        return -1;
     event_notify_channel(REQ_MOTION_CHANGED, chn);
-    return changes < 0 ? 0 : changes;
+    return changes;
+}
+
+// Adds a step's result to the change count; false once a step failed.
+bool count_step(int rc, int *changes)
+{
+    if (rc < 0)
+        return false;
+    *changes += rc;
+    return true;
 }
 
 } // namespace
 
 int motion_apply_actions(int32_t chn, json_object *obj, bool dialog)
 {
-    int changes = event_save_schedules(kActionSchedules, obj, chn);
-    changes += event_save_whiteled(chn, obj, "whiteInfo", kMotionWhiteLedParams);
-    if (dialog) {
-        changes += event_save_schedule(kMotionHttp, obj, nullptr, chn);
-        changes += event_save_http(chn, obj, "httpParams", kMotionHttpParams);
-    }
+    int changes = 0;
+    if (!count_step(event_save_schedules(kActionSchedules, obj, chn), &changes) ||
+        !count_step(event_save_whiteled(chn, obj, "whiteInfo", kMotionWhiteLedParams), &changes))
+        return -1;
+    if (dialog && (!count_step(event_save_schedule(kMotionHttp, obj, nullptr, chn), &changes) ||
+                   !count_step(event_save_http(chn, obj, "httpParams", kMotionHttpParams), &changes)))
+        return -1;
 
+    // Not read, so not written back: it would wipe the channel's other settings.
     MotionRecord m;
-    bool failed = false;
-    if (motion_read(chn, &m)) {
-        int fields = event_apply_alarmouts(chn, obj, "triChnAlarms", m.tri_chn_alarms[0], m.tri_chn_alarms[1]);
-        fields += event_apply_fields(obj, kActionFields, &m);
-        if (dialog)
-            fields += event_apply_fields(obj, kDialogFields, &m);
-        if (fields > 0) {
-            if (write_motion(CONFIG_DB_PATH, &m) == 0)
-                changes++;
-            else
-                failed = true;
-        }
-    } else {
-        // Not read, so not written back: it would wipe the channel's other settings.
-        failed = true;
+    if (!motion_read(chn, &m))
+        return -1;
+    int fields = event_apply_alarmouts(chn, obj, "triChnAlarms", m.tri_chn_alarms[0], m.tri_chn_alarms[1]);
+    fields += cgi_fields_apply(obj, kActionFields, &m);
+    if (dialog)
+        fields += cgi_fields_apply(obj, kDialogFields, &m);
+    if (fields > 0) {
+        if (write_motion(CONFIG_DB_PATH, &m) != 0)
+            return -1;
+        changes++;
     }
 
-    if (dialog)
-        changes += save_ptz_actions(chn, obj);
-    return failed ? -1 : changes;
+    if (dialog && !count_step(save_ptz_actions(chn, obj), &changes))
+        return -1;
+    return changes;
 }
 
 void on_set_move_action(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t chn = 0;
     if (!j.obj || !event_json_channel(j.obj, "chnid", &chn)) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    int changes = motion_apply_actions(chn, j.obj, false);
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    if (changes < 0)
+    // A change the store did not take is not announced.
+    if (motion_apply_actions(chn, j.obj, false) < 0) {
         cgi_error_to_webserver(CGI_JSON);
-    else
-        cgi_writeback_webserver(CGI_TEXT, "OK");
+        return;
+    }
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
 void on_set_motion_dialog(const char *req)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t src = 0;
     // Without a valid source channel nothing is saved, copied or sent.
     if (!j.obj || !event_json_channel(j.obj, "chnid", &src))
         return;
 
-    save_motion_dialog_data(cgi_json_member(j.obj, "dialog", json_type_object));
+    if (save_motion_dialog_data(cgi_json_member(j.obj, "dialog", json_type_object)) < 0) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
 
     MotionRecord m;
     bool have_src = motion_read(src, &m);
@@ -162,16 +176,22 @@ void on_set_motion_dialog(const char *req)
     cam_motion_full_day(&sched, 0);
     cam_motion_lay_channels(&sched, ids, count);
 
-    // Targets are only overwritten from a source record that was read. The
-    // whole copy is one store transaction.
-    qxdb::Batch store_batch(CONFIG_DB_PATH);
+    // Targets are only overwritten from a source that was read: a store
+    // that cannot read the source cannot take the copy either. The whole
+    // copy is one store transaction, and nothing is announced unless it
+    // was stored.
+    bool stored = false;
     if (have_src) {
+        qxdb::Batch store_batch(CONFIG_DB_PATH);
         m.sensitivity = sensitivity;
         m.enable_qx = enable_qx;
-        copy_motions(CONFIG_DB_PATH, &m, mask);
+        stored = store_batch.ok() && copy_motions(CONFIG_DB_PATH, &m, mask) == 0 &&
+                 event_copy_actions(kCopyTables, src, mask) == 0 && store_batch.commit();
     }
-    event_copy_actions(kCopyTables, src, mask);
-    store_batch.commit();
+    if (!stored) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
 
     event_log_mask(MOTION_LOG_SUB, MOTION_LOG_PARAM, mask);
     cgi_notify(REQ_CAM_MOTION_BATCH, &batch, sizeof batch);

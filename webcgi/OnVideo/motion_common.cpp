@@ -82,17 +82,3 @@ void motion_log(int32_t chn)
 {
     event_log_channel(MOTION_LOG_SUB, MOTION_LOG_PARAM, chn);
 }
-
-MotionJson::MotionJson(const char *text) : obj(get_request_tokener_json_object(text))
-{
-    if (obj && !json_object_is_type(obj, json_type_object)) {
-        json_object_put(obj);
-        obj = nullptr;
-    }
-}
-
-MotionJson::~MotionJson()
-{
-    if (obj)
-        json_object_put(obj);
-}

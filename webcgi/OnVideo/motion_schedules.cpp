@@ -6,6 +6,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void answer_schedule(const EventSchedule &s, const char *req)
 // motion record first ("/6118"); it returns false when that failed.
 void set_schedule(const EventSchedule &s, const char *req, bool (*after)(json_object *, int32_t) = nullptr)
 {
-    MotionJson j(req);
+    CgiJsonRequest j(req);
     int32_t chn = 0;
     if (!j.obj || !event_json_channel(j.obj, "camId", &chn)) {
         cgi_error_to_webserver(CGI_TEXT);
@@ -40,7 +41,7 @@ void set_schedule(const EventSchedule &s, const char *req, bool (*after)(json_ob
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
-    if (has_schedule && !event_save_schedule(s, j.obj, "schedule", chn)) {
+    if (has_schedule && event_save_schedule(s, j.obj, "schedule", chn) != 1) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
@@ -49,17 +50,17 @@ void set_schedule(const EventSchedule &s, const char *req, bool (*after)(json_ob
 }
 
 // "/6118": e-mail enable and interval go to the motion record.
+const JsonField kEmailFields[] = {
+    JF_ANY_INT(MotionRecord, email_enable, "enable"),
+    JF_ANY_INT(MotionRecord, email_interval, "interval"),
+};
+
 bool set_email_fields(json_object *obj, int32_t chn)
 {
     MotionRecord m;
     if (!motion_read(chn, &m))
         return false;
-    m.chnid = chn;
-    int v = 0;
-    if (on_cgi_get_int_from_json(obj, "enable", &v) == 0)
-        m.email_enable = v;
-    if (on_cgi_get_int_from_json(obj, "interval", &v) == 0)
-        m.email_interval = v;
+    cgi_fields_apply(obj, kEmailFields, &m);
     return write_motion(CONFIG_DB_PATH, &m) == 0;
 }
 

@@ -29,3 +29,39 @@ void on_set_move_ptz_sche(const char *req);
 
 // Reply functions.
 void on_get_motion_map_cb(int count, const void *payload);
+
+// On-screen display.
+void on_get_osd_info(const char *req);
+void on_set_osd_info(const char *req);
+void OnSetOSDName(const char *req);
+void on_get_osdconfig(const char *req);
+void on_set_osdconfig(const char *req);
+
+// Video loss.
+void on_get_videolost_info(const char *req);
+void on_get_videolost_schedule(const char *req);
+void on_set_videolost_info(const char *req);
+void on_set_videolost_schedule(const char *req);
+void on_get_videoloss_info(const char *req);
+void on_set_videoloss_info(const char *req);
+void on_set_videolost_audible_sche(const char *req);
+void on_set_videolost_email_sche(const char *req);
+void on_set_videolost_others(const char *req);
+void on_get_videolost_email_sche(const char *req);
+void on_set_videoloss_ptz_sche(const char *req);
+void on_get_videoloss_ptz_sche(const char *req);
+
+// Privacy masks.
+void on_get_privacy_masks(const char *req);
+void on_set_privacy_mask(const char *req);
+void on_get_privacy_mask_ovf(const char *req);
+void on_get_ipc_model_type(const char *req);
+void on_delete_privacy_mask(const char *req);
+void on_cgi_set_privacy_edit(const char *req);
+
+// Reply functions of the on-screen display and privacy masks.
+void on_get_osdconfig_cb(int count, const void *payload);
+void on_set_osdconfig_cb(int count, const void *payload);
+void on_get_ipc_privacy_mask_cb(int count, const void *payload);
+void on_get_ipc_model_type_cb(int count, const void *payload);
+void on_set_privacy_edit_cb(int count, const void *payload);

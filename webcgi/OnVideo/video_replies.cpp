@@ -1,6 +1,8 @@
 // Reply table of the video and event module: reply code, record size and
 // the reply function that answers it.
 #include "OnVideo/motion.h"
+#include "OnVideo/osd.h"
+#include "OnVideo/privacy_mask.h"
 #include "OnVideo/video.h"
 #include "web_utils/ipc.h"
 
@@ -8,6 +10,11 @@ namespace {
 
 const IpcReplyRow kReplies[] = {
     {REPLY_CAM_MOTION, sizeof(CamMotionRecord), BY_RECORD, on_get_motion_map_cb},
+    {REPLY_CAM_OSD_SET, sizeof(int32_t), BY_RECORD, on_set_osdconfig_cb},
+    {REPLY_CAM_OSD_GET, sizeof(CamOsdRecord), BY_RECORD, on_get_osdconfig_cb},
+    {REPLY_CAM_MASK_GET, sizeof(CamMaskRecord), BY_RECORD, on_get_ipc_privacy_mask_cb},
+    {REPLY_CAM_MODEL_TYPE, sizeof(int32_t), BY_RECORD, on_get_ipc_model_type_cb},
+    {REPLY_CAM_MASK_EDIT, sizeof(int32_t), BY_RECORD, on_set_privacy_edit_cb},
 };
 
 } // namespace

@@ -37,36 +37,34 @@ int read_test_request(const char *req, TestRequest *t)
     return rc;
 }
 
+// Sends the test of request `code` in its record layout; the login test
+// never goes below port 80.
+template <typename R>
+void send_test(const char *req, int32_t code, int32_t min_port)
+{
+    TestRequest t;
+    if (read_test_request(req, &t) < 0)
+        return;
+    R rec;
+    memset(&rec, 0, sizeof rec);
+    copy_text(rec.ip_addr, t.ip_addr);
+    rec.manage_port = t.manage_port < min_port ? min_port : t.manage_port;
+    copy_text(rec.user_name, t.user_name);
+    copy_text(rec.password, t.password);
+    rec.model = t.model;
+    cgi_query(on_camera_ipc_callback, code, &rec, sizeof rec, CGI_TEXT);
+}
+
 } // namespace
 
 void on_test_camera_connect(const char *req)
 {
-    TestRequest t;
-    if (read_test_request(req, &t) < 0)
-        return;
-    CameraTestRecord rec;
-    memset(&rec, 0, sizeof rec);
-    copy_text(rec.ip_addr, t.ip_addr);
-    rec.manage_port = t.manage_port;
-    copy_text(rec.user_name, t.user_name);
-    copy_text(rec.password, t.password);
-    rec.model = t.model;
-    cgi_query(on_camera_ipc_callback, CAM_REQ_TEST, &rec, sizeof rec, CGI_TEXT);
+    send_test<CameraTestRecord>(req, CAM_REQ_TEST, 0);
 }
 
 void on_test_camera_login(const char *req)
 {
-    TestRequest t;
-    if (read_test_request(req, &t) < 0)
-        return;
-    CameraLoginTestRecord rec;
-    memset(&rec, 0, sizeof rec);
-    copy_text(rec.ip_addr, t.ip_addr);
-    rec.manage_port = t.manage_port < 80 ? 80 : t.manage_port;
-    copy_text(rec.user_name, t.user_name);
-    copy_text(rec.password, t.password);
-    rec.model = t.model;
-    cgi_query(on_camera_ipc_callback, CAM_REQ_TEST_LOGIN, &rec, sizeof rec, CGI_TEXT);
+    send_test<CameraLoginTestRecord>(req, CAM_REQ_TEST_LOGIN, 80);
 }
 
 void on_test_camera_cb(int count, const void *payload)
@@ -79,7 +77,6 @@ void on_test_camera_cb(int count, const void *payload)
     case TEST_OK:
     case TEST_OK_TOO:
         cgi_writeback_webserver(CGI_TEXT, "OK");
-        g_callback_done = 2;
         return;
     case TEST_NETWORK:
         cgi_writeback_webserver(CGI_TEXT, "NETWORKERROR");
@@ -94,5 +91,4 @@ void on_test_camera_cb(int count, const void *payload)
         cgi_writeback_webserver(CGI_TEXT, "UNKOWNERROR");
         break;
     }
-    g_callback_done = 1;
 }

@@ -4,9 +4,12 @@
 
 #include "camera/camera.h"
 #include "outside/qxdb.h"
+#include "outside/qxdb_store.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -37,7 +40,54 @@ bool edit_takes_credentials(json_object *obj)
     return camera_json_int(obj, "type", &type) == 0 && type == 0;
 }
 
+// Clearing a channel answers its errors as JSON.
+constexpr SetAnswers kDeleteAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
+
 enum class Save { Add, Edit };
+
+// The add and edit pages always send the whole form: a member that is
+// missing or unreadable clears its field.
+constexpr JsonField form_int(JsonField f)
+{
+    return jf_in(jf_form(jf_conv(f, JF_CONV_SWITCH)));
+}
+constexpr JsonField form_text(JsonField f)
+{
+    return jf_in(jf_form(f));
+}
+
+const JsonField kNameField[] = {form_text(JF_TEXT(OsdRecord, name, "name"))};
+const JsonField kCameraFields[] = {
+    form_int(JF_ANY_INT(CameraRecord, minorid, "minorid")),
+    form_int(JF_ANY_INT(CameraRecord, enable, "enable")),
+    form_text(JF_TEXT(CameraRecord, ip_addr, "ipAddr")),
+    form_int(JF_ANY_INT(CameraRecord, manage_port, "managePort")),
+    form_int(JF_ANY_INT(CameraRecord, model, "camProtocol")),
+    form_int(JF_ANY_INT(CameraRecord, transmit_protocol, "transmitProtocol")),
+    form_int(JF_ANY_INT(CameraRecord, enable_sub_stream, "enableSubStream")),
+    form_int(JF_ANY_INT(CameraRecord, sync_time, "syncTime")),
+    form_text(JF_TEXT(CameraRecord, ddns, "ddns")),
+};
+// Taken on an add, and on an edit unless the page says otherwise.
+const JsonField kCredentialFields[] = {
+    form_text(JF_TEXT(CameraRecord, user_name, "userName")),
+    form_text(JF_TEXT(CameraRecord, password, "password")),
+};
+// Only an RTSP camera has stream ports and paths of its own.
+const JsonField kRtspFields[] = {
+    form_int(JF_ANY_INT(CameraRecord, main_rtsp_port, "mainRtspPort")),
+    form_text(JF_TEXT(CameraRecord, main_source_path, "mainSourcePath")),
+    form_int(JF_ANY_INT(CameraRecord, sub_rtsp_port, "subRtspPort")),
+    form_text(JF_TEXT(CameraRecord, sub_source_path, "subSourcePath")),
+    form_text(JF_TEXT(CameraRecord, main_rtsp_url, "mainrtspurl")),
+    form_text(JF_TEXT(CameraRecord, sub_rtsp_url, "subrtspurl")),
+};
+// Where the camera is plugged in is fixed when it is added.
+const JsonField kAddFields[] = {
+    form_text(JF_TEXT(CameraRecord, mac_addr, "mac_addr")),
+    form_int(JF_ANY_INT(CameraRecord, poechannel, "poechannel")),
+    form_int(JF_ANY_INT(CameraRecord, physicalport, "physicalport")),
+};
 
 void save_camera(json_object *obj, Save mode)
 {
@@ -46,40 +96,23 @@ void save_camera(json_object *obj, Save mode)
 
     CameraRecord cam;
     OsdRecord osd;
-    read_camera(CONFIG_DB_PATH, &cam, id);
-    read_osd(CONFIG_DB_PATH, &osd, id);
-    cam.id = id;
-    osd.chnid = id;
-    camera_json_text(obj, "name", osd.name);
-    write_osd(CONFIG_DB_PATH, &osd);
-
-    cam.minorid = camera_json_int_or0(obj, "minorid");
-    cam.enable = camera_json_int_or0(obj, "enable");
-    camera_json_text(obj, "ipAddr", cam.ip_addr);
-    cam.manage_port = camera_json_int_or0(obj, "managePort");
-    cam.model = camera_json_int_or0(obj, "camProtocol");
-    if (mode == Save::Add || edit_takes_credentials(obj)) {
-        camera_json_text(obj, "userName", cam.user_name);
-        camera_json_text(obj, "password", cam.password);
-    }
-    cam.transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
-    cam.enable_sub_stream = camera_json_int_or0(obj, "enableSubStream");
-    cam.sync_time = camera_json_int_or0(obj, "syncTime");
-    if (cam.model == kModelRtsp) {
-        cam.main_rtsp_port = camera_json_int_or0(obj, "mainRtspPort");
-        camera_json_text(obj, "mainSourcePath", cam.main_source_path);
-        cam.sub_rtsp_port = camera_json_int_or0(obj, "subRtspPort");
-        camera_json_text(obj, "subSourcePath", cam.sub_source_path);
-        camera_json_text(obj, "mainrtspurl", cam.main_rtsp_url);
-        camera_json_text(obj, "subrtspurl", cam.sub_rtsp_url);
-    }
-    if (mode == Save::Add) {
-        camera_json_text(obj, "mac_addr", cam.mac_addr);
-        cam.poechannel = camera_json_int_or0(obj, "poechannel");
-        cam.physicalport = camera_json_int_or0(obj, "physicalport");
-    }
-    camera_json_text(obj, "ddns", cam.ddns);
-    write_camera(CONFIG_DB_PATH, &cam);
+    if (!cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, id), kSetAnswersText) ||
+        !cgi_store_ok(read_osd(CONFIG_DB_PATH, &osd, id), kSetAnswersText))
+        return;
+    cgi_fields_apply(obj, kNameField, &osd);
+    cgi_fields_apply(obj, kCameraFields, &cam);
+    if (mode == Save::Add || edit_takes_credentials(obj))
+        cgi_fields_apply(obj, kCredentialFields, &cam);
+    if (cam.model == kModelRtsp)
+        cgi_fields_apply(obj, kRtspFields, &cam);
+    if (mode == Save::Add)
+        cgi_fields_apply(obj, kAddFields, &cam);
+    // Name and camera are stored together or not at all.
+    qxdb::Batch batch(CONFIG_DB_PATH);
+    if (!cgi_stored(batch.ok() && write_osd(CONFIG_DB_PATH, &osd) == 0 && write_camera(CONFIG_DB_PATH, &cam) == 0 &&
+                        batch.commit(),
+                    kSetAnswersText))
+        return;
 
     if (mode == Save::Add) {
         camera_notify_chn(CAM_REQ_BOUND, id);
@@ -90,7 +123,7 @@ void save_camera(json_object *obj, Save mode)
         camera_notify_chn(CAM_REQ_CHANGED, id);
         camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, id, &cam);
     }
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kSetAnswersText);
 }
 
 void add_or_edit(const char *req, Save mode)
@@ -146,13 +179,18 @@ void on_delete_camera(const char *req)
 {
     int32_t chn;
     if (camera_request_chnid(req, kDeleteMaxChannel, &chn) < 0) {
-        cgi_error_to_webserver(CGI_JSON);
+        cgi_set_refused(kDeleteAnswers);
         return;
     }
 
     // The channel's mask areas go, their ids, picture size and colour stay.
     PrivacyMaskRecord mask;
-    read_privacy_mask(CONFIG_DB_PATH, &mask, chn);
+    CameraRecord cam;
+    OsdRecord osd;
+    if (!cgi_store_ok(read_privacy_mask(CONFIG_DB_PATH, &mask, chn), kDeleteAnswers) ||
+        !cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, chn), kDeleteAnswers) ||
+        !cgi_store_ok(read_osd(CONFIG_DB_PATH, &osd, chn), kDeleteAnswers))
+        return;
     if (mask.chnid == chn) {
         for (PrivacyMaskArea &a : mask.area) {
             a.enable = 0;
@@ -163,27 +201,28 @@ void on_delete_camera(const char *req)
         }
     }
     mask.chnid = chn;
-    write_privacy_mask(CONFIG_DB_PATH, &mask);
 
-    CameraRecord cam;
-    read_camera(CONFIG_DB_PATH, &cam, chn);
     int32_t record_stream = cam.record_stream;
     memset(&cam, 0, sizeof cam);
     cam.id = chn;
     cam.cleared = 1;
     cam.enable = 0;
     cam.record_stream = record_stream;
-    write_camera(CONFIG_DB_PATH, &cam);
 
-    OsdRecord osd;
-    read_osd(CONFIG_DB_PATH, &osd, chn);
     osd.chnid = chn;
     snprintf(osd.name, sizeof osd.name, "CAM%d", chn + 1);
-    write_osd(CONFIG_DB_PATH, &osd);
+
+    // The channel is cleared whole or not at all.
+    qxdb::Batch batch(CONFIG_DB_PATH);
+    if (!cgi_stored(batch.ok() && write_privacy_mask(CONFIG_DB_PATH, &mask) == 0 &&
+                        write_camera(CONFIG_DB_PATH, &cam) == 0 && write_osd(CONFIG_DB_PATH, &osd) == 0 &&
+                        batch.commit(),
+                    kDeleteAnswers))
+        return;
 
     camera_notify_chn(CAM_REQ_CLEARED, chn);
     int32_t poe[2] = {chn, 0};
     cgi_notify(CAM_REQ_POE_BIND, poe, sizeof poe);
     camera_log_change(CAM_LOG_SUB_DELETE, CAM_LOG_DELETE, chn, nullptr);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    cgi_set_done(kDeleteAnswers);
 }

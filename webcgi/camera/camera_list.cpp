@@ -6,6 +6,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/codec_util.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 
@@ -19,8 +20,6 @@ int32_t max_cameras()
     return get_param_int(CONFIG_DB_PATH, "max_cameras", 32);
 }
 
-
-
 // The OSD name of a channel; "" for an id outside the channels.
 void channel_name(int32_t chn, char (&name)[64])
 {
@@ -28,6 +27,32 @@ void channel_name(int32_t chn, char (&name)[64])
     if (chn >= 0 && chn < QXDB_MAX_CHANNELS)
         read_osd_name(CONFIG_DB_PATH, chn, name, sizeof name);
 }
+
+// A channel of the live list after its id, "enable" and name, in answer order.
+const JsonField kListFields[] = {
+    jf_out(JF_TEXT(CameraStatusRecord, ip_addr, "ipAddr")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, manage_port, "managePort")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, protocol, "camProtocol")),
+    jf_out(JF_TEXT(CameraStatusRecord, vendor, "vendor")),
+    jf_out(JF_TEXT(CameraStatusRecord, sn, "sn")),
+    jf_out(JF_TEXT(CameraStatusRecord, sn_real, "snReal")),
+    jf_out(JF_TEXT(CameraStatusRecord, mac, "mac")),
+    jf_out(JF_TEXT(CameraStatusRecord, model, "model")),
+    jf_out(JF_TEXT(CameraStatusRecord, fw_version, "fwVersion")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, state, "state")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, main_rtsp_port, "mainRtspPort")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, physicalport, "physicalport")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, poechannel, "poechannel")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, alarmin, "alarmin")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, alarmout, "alarmout")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, white_led, "whiteLed")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, led_alarm, "ledAlarm")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, led_manual, "ledManual")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, minorid, "minorid")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, sub_state, "subState")),
+    jf_out(JF_ANY_INT(CameraStatusRecord, connect_state, "connectState")),
+    jf_out(JF_TEXT(CameraStatusRecord, ddns, "ddns")),
+};
 
 } // namespace
 
@@ -52,36 +77,47 @@ void on_get_camera_list_cb(int count, const void *payload)
         cgi_json_add_int(o, "id", s.id);
         cgi_json_add_int(o, "enable", 1);
         cgi_json_add_text(o, "name", name);
-        cgi_json_add_text(o, "ipAddr", s.ip_addr);
-        cgi_json_add_int(o, "managePort", s.manage_port);
-        cgi_json_add_int(o, "camProtocol", s.protocol);
-        cgi_json_add_text(o, "vendor", s.vendor);
-        cgi_json_add_text(o, "sn", s.sn);
-        cgi_json_add_text(o, "snReal", s.sn_real);
-        cgi_json_add_text(o, "mac", s.mac);
-        cgi_json_add_text(o, "model", s.model);
-        cgi_json_add_text(o, "fwVersion", s.fw_version);
-        cgi_json_add_int(o, "state", s.state);
-        cgi_json_add_int(o, "mainRtspPort", s.main_rtsp_port);
-        cgi_json_add_int(o, "physicalport", s.physicalport);
-        cgi_json_add_int(o, "poechannel", s.poechannel);
-        cgi_json_add_int(o, "alarmin", s.alarmin);
-        cgi_json_add_int(o, "alarmout", s.alarmout);
-        cgi_json_add_int(o, "whiteLed", s.white_led);
-        cgi_json_add_int(o, "ledAlarm", s.led_alarm);
-        cgi_json_add_int(o, "ledManual", s.led_manual);
-        cgi_json_add_int(o, "minorid", s.minorid);
-        cgi_json_add_int(o, "subState", s.sub_state);
-        cgi_json_add_int(o, "connectState", s.connect_state);
-        cgi_json_add_text(o, "ddns", s.ddns);
+        cgi_fields_answer(o, kListFields, &s);
         json_object_array_add(list, o);
     }
     json_object *answer = json_object_new_object();
     json_object_object_add(answer, "IPC", list);
     cgi_json_add_int(answer, "maxIPCNums", max_cameras());
     cgi_writeback_json(answer);
-    g_callback_done = 1;
 }
+
+namespace {
+
+// The channel's answer, in its order: the camera record with the name and
+// the protocol of its model between its members.
+const JsonField kInfoId[] = {jf_out(JF_ANY_INT(CameraRecord, id, "id"))};
+const JsonField kInfoName[] = {jf_out(JF_TEXT(OsdRecord, name, "name"))};
+const JsonField kInfoAddress[] = {
+    jf_out(JF_TEXT(CameraRecord, ip_addr, "ipAddr")),
+    jf_out(JF_ANY_INT(CameraRecord, manage_port, "managePort")),
+};
+const JsonField kInfoProtocol[] = {jf_out(JF_ANY_INT(IpcModelRecord, protocol, "protocol"))};
+const JsonField kInfoCamera[] = {
+    jf_out(JF_ANY_INT(CameraRecord, model, "model")),
+    jf_out(JF_TEXT(CameraRecord, user_name, "userName")),
+    jf_out(JF_TEXT(CameraRecord, password, "password")),
+    jf_out(JF_ANY_INT(CameraRecord, transmit_protocol, "transmitProtocol")),
+    jf_out(JF_ANY_INT(CameraRecord, main_rtsp_port, "mainRtspPort")),
+    jf_out(JF_TEXT(CameraRecord, main_source_path, "mainSourcePath")),
+    jf_out(JF_ANY_INT(CameraRecord, enable_sub_stream, "subRtspEnable")),
+    jf_out(JF_ANY_INT(CameraRecord, sub_rtsp_port, "subRtspPort")),
+    jf_out(JF_TEXT(CameraRecord, sub_source_path, "subSourcePath")),
+    jf_out(JF_ANY_INT(CameraRecord, sync_time, "syncTime")),
+    jf_out(JF_TEXT(CameraRecord, main_rtsp_url, "mainRtspUrl")),
+    jf_out(JF_TEXT(CameraRecord, sub_rtsp_url, "subRtspUrl")),
+    jf_out(JF_ANY_INT(CameraRecord, physicalport, "physicalport")),
+    jf_out(JF_ANY_INT(CameraRecord, poechannel, "poechannel")),
+    jf_out(JF_TEXT(CameraRecord, mac_addr, "mac_addr")),
+    jf_out(JF_ANY_INT(CameraRecord, minorid, "minorid")),
+    jf_out(JF_TEXT(CameraRecord, ddns, "ddns")),
+};
+
+} // namespace
 
 void on_get_camera_info(const char *req)
 {
@@ -98,28 +134,11 @@ void on_get_camera_info(const char *req)
     read_ipc_model(CONFIG_DB_PATH, &model, cam.model);
 
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "id", cam.id);
-    cgi_json_add_text(o, "name", osd.name);
-    cgi_json_add_text(o, "ipAddr", cam.ip_addr);
-    cgi_json_add_int(o, "managePort", cam.manage_port);
-    cgi_json_add_int(o, "protocol", model.protocol);
-    cgi_json_add_int(o, "model", cam.model);
-    cgi_json_add_text(o, "userName", cam.user_name);
-    cgi_json_add_text(o, "password", cam.password);
-    cgi_json_add_int(o, "transmitProtocol", cam.transmit_protocol);
-    cgi_json_add_int(o, "mainRtspPort", cam.main_rtsp_port);
-    cgi_json_add_text(o, "mainSourcePath", cam.main_source_path);
-    cgi_json_add_int(o, "subRtspEnable", cam.enable_sub_stream);
-    cgi_json_add_int(o, "subRtspPort", cam.sub_rtsp_port);
-    cgi_json_add_text(o, "subSourcePath", cam.sub_source_path);
-    cgi_json_add_int(o, "syncTime", cam.sync_time);
-    cgi_json_add_text(o, "mainRtspUrl", cam.main_rtsp_url);
-    cgi_json_add_text(o, "subRtspUrl", cam.sub_rtsp_url);
-    cgi_json_add_int(o, "physicalport", cam.physicalport);
-    cgi_json_add_int(o, "poechannel", cam.poechannel);
-    cgi_json_add_text(o, "mac_addr", cam.mac_addr);
-    cgi_json_add_int(o, "minorid", cam.minorid);
-    cgi_json_add_text(o, "ddns", cam.ddns);
+    cgi_fields_answer(o, kInfoId, &cam);
+    cgi_fields_answer(o, kInfoName, &osd);
+    cgi_fields_answer(o, kInfoAddress, &cam);
+    cgi_fields_answer(o, kInfoProtocol, &model);
+    cgi_fields_answer(o, kInfoCamera, &cam);
     cgi_writeback_json(o);
 }
 

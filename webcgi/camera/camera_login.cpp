@@ -1,8 +1,10 @@
 // Changing a bound camera's login or its transport settings.
 #include "camera/camera.h"
 #include "outside/qxdb.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -15,12 +17,27 @@ int32_t request_channel(json_object *obj)
     return id;
 }
 
-void store_and_tell(CameraRecord *cam)
+// The transport page sends both members; a missing one clears its field.
+const JsonField kTransportFields[] = {
+    jf_in(jf_form(jf_conv(JF_ANY_INT(CameraRecord, transmit_protocol, "transmitProtocol"), JF_CONV_SWITCH))),
+    jf_in(jf_form(jf_conv(JF_ANY_INT(CameraRecord, sync_time, "syncTime"), JF_CONV_SWITCH))),
+};
+
+// Reads the channel's camera, lets `change` update it, stores it and tells
+// the daemon. A record the store could not read is not written back.
+template <typename Change>
+void change_camera(int32_t id, Change change)
 {
-    write_camera(CONFIG_DB_PATH, cam);
-    camera_notify_chn(CAM_REQ_CHANGED, cam->id);
-    camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, cam->id, cam);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    CameraRecord cam;
+    if (!cgi_store_ok(read_camera(CONFIG_DB_PATH, &cam, id), kSetAnswersText))
+        return;
+    cam.id = id;
+    change(&cam);
+    if (!cgi_store_ok(write_camera(CONFIG_DB_PATH, &cam), kSetAnswersText))
+        return;
+    camera_notify_chn(CAM_REQ_CHANGED, cam.id);
+    camera_log_change(CAM_LOG_SUB_EDIT, CAM_LOG_EDIT, cam.id, &cam);
+    cgi_set_done(kSetAnswersText);
 }
 
 } // namespace
@@ -34,12 +51,10 @@ void on_set_camera_login(const char *req)
     int32_t id = request_channel(obj);
     if (id >= 0 && on_cgi_get_string_from_json(obj, "userName", user, sizeof user) == 0 && user[0] &&
         on_cgi_get_string_from_json(obj, "password", password, sizeof password) == 0 && password[0]) {
-        CameraRecord cam;
-        read_camera(CONFIG_DB_PATH, &cam, id);
-        cam.id = id;
-        copy_text(cam.user_name, user);
-        copy_text(cam.password, password);
-        store_and_tell(&cam);
+        change_camera(id, [&](CameraRecord *cam) {
+            copy_text(cam->user_name, user);
+            copy_text(cam->password, password);
+        });
     }
     json_object_put(obj);
 }
@@ -52,12 +67,7 @@ void on_set_camera_transport(const char *req)
     // Without a channel there is nothing to change: channel 0 is not a default.
     int32_t id = request_channel(obj);
     if (id >= 0) {
-        CameraRecord cam;
-        read_camera(CONFIG_DB_PATH, &cam, id);
-        cam.id = id;
-        cam.transmit_protocol = camera_json_int_or0(obj, "transmitProtocol");
-        cam.sync_time = camera_json_int_or0(obj, "syncTime");
-        store_and_tell(&cam);
+        change_camera(id, [&](CameraRecord *cam) { cgi_fields_apply(obj, kTransportFields, cam); });
     }
     json_object_put(obj);
 }

@@ -1,6 +1,7 @@
 // Camera channel routes.
 #include "camera/camera.h"
 #include "modules.h"
+#include "playback/playback.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const WebRes kRoutes[] = {
     {"/2007", on_get_camera_list},
     {"/2008", on_get_ipc_protocols},
     {"/2012", on_get_channel_names},
+    {"/2013", on_search_record_calendar},
     {"/2014", on_test_camera_connect},
     {"/2015", on_test_camera_login},
     {"/2016", on_get_poe_password},

@@ -11,18 +11,6 @@
 #include "web_utils/req_parse.h"
 #include "web_utils/schedule_codec.h"
 
-namespace {
-
-// Copies a text into a field given by offset and size: cut, NUL-terminated.
-void put_text(char *field, uint32_t size, const char *text)
-{
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    memcpy(field, text ? text : "", n);
-    field[n] = '\0';
-}
-
-} // namespace
-
 // ---- Channels ------------------------------------------------------------------
 
 bool event_json_channel(json_object *obj, const char *key, int32_t *chn)
@@ -36,24 +24,6 @@ bool event_json_channel(json_object *obj, const char *key, int32_t *chn)
     return true;
 }
 
-uint32_t event_channel_mask32(const char *text)
-{
-    uint32_t mask = 0;
-    if (!text)
-        return 0;
-    for (int i = 0; i < 32 && text[i]; i++)
-        if (text[i] == '1')
-            mask |= 1u << i;
-    return mask;
-}
-
-void event_set_channel_text(char (&field)[EVENT_CHANNEL_TEXT], uint32_t *mask, const char *text)
-{
-    copy_text(field, text);
-    if (mask)
-        *mask = event_channel_mask32(field);
-}
-
 int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap)
 {
     int32_t n = 0;
@@ -61,42 +31,6 @@ int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap)
         if (mask & (1ull << chn))
             ids[n++] = chn;
     return n;
-}
-
-// ---- Action fields -------------------------------------------------------------
-
-int event_apply_fields(json_object *req, const EventField *rows, int n, void *record, size_t record_size)
-{
-    if (!req || !rows || !record)
-        return 0;
-    char *base = static_cast<char *>(record);
-    int changed = 0;
-    for (int i = 0; i < n; i++) {
-        const EventField &f = rows[i];
-        json_object *v = codec::member(req, f.key);
-        if (!v || f.offset + f.size > record_size)
-            continue;
-        switch (f.type) {
-        case EVENT_FIELD_INT: {
-            int32_t x = json_object_get_int(v);
-            memcpy(base + f.offset, &x, sizeof x);
-            break;
-        }
-        case EVENT_FIELD_TEXT:
-            put_text(base + f.offset, f.size, json_object_get_string(v));
-            break;
-        case EVENT_FIELD_CHANNELS: {
-            if (f.mask_offset + sizeof(uint32_t) > record_size)
-                continue;
-            put_text(base + f.offset, f.size, json_object_get_string(v));
-            uint32_t mask = event_channel_mask32(base + f.offset);
-            memcpy(base + f.mask_offset, &mask, sizeof mask);
-            break;
-        }
-        }
-        changed++;
-    }
-    return changed;
 }
 
 int event_apply_alarmouts(int32_t chn, json_object *req, const char *name, char (&first)[65], char (&second)[65])
@@ -142,34 +76,37 @@ int event_save_schedule(const EventSchedule &s, json_object *req, const char *me
     static ScheduleRecord rec;
     if (get_schedule_by_json(req, member ? member : s.key, &rec) != 0)
         return 0;
-    return event_write_schedule(s, chn, &rec) == 0 ? 1 : 0;
+    return event_write_schedule(s, chn, &rec) == 0 ? 1 : -1;
 }
 
 int event_save_schedules(const EventSchedule *list, int n, json_object *req, int32_t chn)
 {
     int written = 0;
-    for (int i = 0; list && i < n; i++)
-        written += event_save_schedule(list[i], req, nullptr, chn);
+    for (int i = 0; list && i < n; i++) {
+        int rc = event_save_schedule(list[i], req, nullptr, chn);
+        if (rc < 0)
+            return -1;
+        written += rc;
+    }
     return written;
 }
 
-void event_copy_schedule(const EventSchedule &s, int32_t src, uint64_t mask)
+int event_copy_schedule(const EventSchedule &s, int32_t src, uint64_t mask)
 {
     static ScheduleRecord rec;
     if (event_read_schedule(s, src, &rec) != 0)
-        return;
-    if (s.table) {
-        if (s.table_copy)
-            s.table_copy(CONFIG_DB_PATH, s.table, &rec, mask);
-    } else if (s.copy) {
-        s.copy(CONFIG_DB_PATH, &rec, mask);
-    }
+        return -1;
+    if (s.table)
+        return s.table_copy ? s.table_copy(CONFIG_DB_PATH, s.table, &rec, mask) : -1;
+    return s.copy ? s.copy(CONFIG_DB_PATH, &rec, mask) : -1;
 }
 
-void event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t mask)
+int event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t mask)
 {
     for (int i = 0; list && i < n; i++)
-        event_copy_schedule(list[i], src, mask);
+        if (event_copy_schedule(list[i], src, mask) != 0)
+            return -1;
+    return 0;
 }
 
 // ---- White-LED, HTTP-notification and PTZ actions ------------------------------
@@ -179,7 +116,7 @@ int event_save_whiteled(int32_t chn, json_object *req, const char *member, const
     WhiteLedParams p;
     if (get_white_params_by_json(chn, &p, req, member) != 0)
         return 0;
-    return write_whiteled_params_all(CONFIG_DB_PATH, table, chn, &p) == 0 ? 1 : 0;
+    return write_whiteled_params_all(CONFIG_DB_PATH, table, chn, &p) == 0 ? 1 : -1;
 }
 
 int event_save_http(int32_t chn, json_object *req, const char *member, const char *table)
@@ -187,45 +124,50 @@ int event_save_http(int32_t chn, json_object *req, const char *member, const cha
     HttpNotificationParams p;
     if (get_http_params_by_json(chn, &p, req, member) != 0)
         return 0;
-    return write_http_notification_params(CONFIG_DB_PATH, table, &p) == 0 ? 1 : 0;
+    return write_http_notification_params(CONFIG_DB_PATH, table, &p) == 0 ? 1 : -1;
 }
 
-void event_copy_whiteled(int32_t src, uint64_t mask, const char *table)
+int event_copy_whiteled(int32_t src, uint64_t mask, const char *table)
 {
     WhiteLedParams p;
     int32_t count = 0;
-    if (read_whiteled_params(CONFIG_DB_PATH, table, src, &p, &count) == 0)
-        copy_whiteled_params(CONFIG_DB_PATH, table, &p, mask);
+    if (read_whiteled_params(CONFIG_DB_PATH, table, src, &p, &count) != 0)
+        return -1;
+    return copy_whiteled_params(CONFIG_DB_PATH, table, &p, mask);
 }
 
-void event_copy_http(int32_t src, uint64_t mask, const char *table)
+int event_copy_http(int32_t src, uint64_t mask, const char *table)
 {
     HttpNotificationParams p;
-    if (read_http_notification_params(CONFIG_DB_PATH, table, &p, src) == 0)
-        copy_http_notification_params(CONFIG_DB_PATH, table, &p, mask);
+    if (read_http_notification_params(CONFIG_DB_PATH, table, &p, src) != 0)
+        return -1;
+    return copy_http_notification_params(CONFIG_DB_PATH, table, &p, mask);
 }
 
-void event_copy_ptz(int32_t kind, int32_t src, uint64_t mask)
+int event_copy_ptz(int32_t kind, int32_t src, uint64_t mask)
 {
     PtzActionRecord r;
     int32_t count = 0;
-    if (read_ptz_params(CONFIG_DB_PATH, &r, kind, src, &count) == 0)
-        copy_ptz_params_all(CONFIG_DB_PATH, &r, kind, mask);
+    if (read_ptz_params(CONFIG_DB_PATH, &r, kind, src, &count) != 0)
+        return -1;
+    return copy_ptz_params_all(CONFIG_DB_PATH, &r, kind, mask);
 }
 
-void event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask)
+int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask)
 {
     // One transaction for the whole copy: a copy to 63 channels writes
     // megabytes, and one commit syncs the flash once instead of per table.
+    // A part that fails leaves the batch uncommitted: all or nothing.
     qxdb::Batch batch(CONFIG_DB_PATH);
-    event_copy_schedules(t.schedules, t.schedule_count, src, mask);
-    if (t.whiteled_params)
-        event_copy_whiteled(src, mask, t.whiteled_params);
-    if (t.http_params)
-        event_copy_http(src, mask, t.http_params);
-    if (t.ptz_kind >= 0)
-        event_copy_ptz(t.ptz_kind, src, mask);
-    batch.commit();
+    if (!batch.ok() || event_copy_schedules(t.schedules, t.schedule_count, src, mask) != 0)
+        return -1;
+    if (t.whiteled_params && event_copy_whiteled(src, mask, t.whiteled_params) != 0)
+        return -1;
+    if (t.http_params && event_copy_http(src, mask, t.http_params) != 0)
+        return -1;
+    if (t.ptz_kind >= 0 && event_copy_ptz(t.ptz_kind, src, mask) != 0)
+        return -1;
+    return batch.commit() ? 0 : -1;
 }
 
 // ---- Notices and operation log ---------------------------------------------------

@@ -17,11 +17,12 @@
 #include <json-c/json.h>
 
 #include "outside/qxdb_records.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/oplog.h"
 
 enum {
     EVENT_MAX_CHANNEL = QXDB_MAX_CHANNELS - 1,
-    EVENT_CHANNEL_TEXT = 65,          // channel string field: 64 characters + NUL
+    EVENT_CHANNEL_TEXT = JF_CHANNEL_TEXT,
     CGI_REQ_OPLOG_MASK = 3509,        // operation log for a set of channels
 };
 
@@ -31,60 +32,15 @@ enum {
 // or a text holding a whole number, and lies in 0 to 63.
 bool event_json_channel(json_object *obj, const char *key, int32_t *chn);
 
-// Mask of channels 0-31 of a channel string ("0"/"1" per channel): bit i is
-// set when character i is "1". Characters from 32 on do not reach the mask.
-uint32_t event_channel_mask32(const char *text);
-
-// Stores a channel string (cut to 64 characters) and rebuilds the record's
-// 32-bit mask from it; `mask` may be nullptr for fields without one.
-void event_set_channel_text(char (&field)[EVENT_CHANNEL_TEXT], uint32_t *mask, const char *text);
+// Channel strings and their masks: cgi_channel_mask32 and
+// cgi_set_channel_text (web_utils/json_fields.h).
 
 // Channel ids of the mask in ascending order, at most `cap`; returns the number.
 int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap);
 
 // ---- Action fields of an event record -----------------------------------------
-// One row per JSON key an action object may carry: the record field it
-// replaces when present. A "channels" field is a channel string whose 32-bit
-// mask (at mask_offset) is rebuilt with it.
-
-enum EventFieldType { EVENT_FIELD_INT, EVENT_FIELD_TEXT, EVENT_FIELD_CHANNELS };
-
-struct EventField {
-    const char *key;
-    EventFieldType type;
-    uint32_t offset;
-    uint32_t size;
-    uint32_t mask_offset;
-};
-
-namespace event_detail {
-template <bool ok>
-constexpr uint32_t checked(size_t v)
-{
-    static_assert(ok, "event field has the wrong type for its row");
-    return static_cast<uint32_t>(v);
-}
-} // namespace event_detail
-
-#define EVENT_INT(R, member, key) \
-    EventField{key, EVENT_FIELD_INT, event_detail::checked<sizeof(R::member) == 4>(offsetof(R, member)), 4, 0}
-#define EVENT_TEXT(R, member, key)                                                                        \
-    EventField{key, EVENT_FIELD_TEXT, event_detail::checked<(sizeof(R::member) > 1)>(offsetof(R, member)), \
-               static_cast<uint32_t>(sizeof(R::member)), 0}
-#define EVENT_CHANNELS(R, member, mask_member, key)                                                   \
-    EventField{key, EVENT_FIELD_CHANNELS,                                                             \
-               event_detail::checked<sizeof(R::member) == EVENT_CHANNEL_TEXT>(offsetof(R, member)),   \
-               EVENT_CHANNEL_TEXT, event_detail::checked<sizeof(R::mask_member) == 4>(offsetof(R, mask_member))}
-
-// Replaces the field of every row whose key the object holds; returns how
-// many fields were replaced. Rows that do not fit the record are skipped.
-int event_apply_fields(json_object *req, const EventField *rows, int n, void *record, size_t record_size);
-
-template <typename R, int N>
-inline int event_apply_fields(json_object *req, const EventField (&rows)[N], R *record)
-{
-    return event_apply_fields(req, rows, N, record, sizeof(R));
-}
+// Each event kind lists the members an action object may change in a field
+// table (web_utils/json_fields.h) and applies it with cgi_fields_apply.
 
 // The two camera alarm-output strings of an event record from the action
 // object's member (normally "triChnAlarms"). An item the array lacks keeps
@@ -132,11 +88,12 @@ json_object *event_schedule_json(const EventSchedule &s, int32_t chn);
 
 // Reads the member (`member`, or the schedule's own key when nullptr) and
 // writes the schedule: slots 12-47 are cleared. A member that is missing or
-// not an array leaves the stored schedule as it is. 1 when written, else 0.
+// not an array leaves the stored schedule as it is. 1 when written, 0 when
+// there was nothing to write, -1 when the store failed.
 int event_save_schedule(const EventSchedule &s, json_object *req, const char *member, int32_t chn);
 
 // event_save_schedule for each schedule of the list, under its own key;
-// returns the number written.
+// returns the number written, or -1 when one of them failed.
 int event_save_schedules(const EventSchedule *list, int n, json_object *req, int32_t chn);
 template <int N>
 inline int event_save_schedules(const EventSchedule (&list)[N], json_object *req, int32_t chn)
@@ -144,22 +101,25 @@ inline int event_save_schedules(const EventSchedule (&list)[N], json_object *req
     return event_save_schedules(list, N, req, chn);
 }
 
-// Copies the source channel's schedule to the channels of the mask; nothing
-// is copied when the source could not be read.
-void event_copy_schedule(const EventSchedule &s, int32_t src, uint64_t mask);
-void event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t mask);
+// Copies the source channel's schedule to the channels of the mask. 0, or
+// -1 when the source could not be read or the copy failed.
+int event_copy_schedule(const EventSchedule &s, int32_t src, uint64_t mask);
+int event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t mask);
 
 // ---- White-LED, HTTP-notification and PTZ actions ------------------------------
 
-// The member ("whiteInfo") into the channel's 8 entries of the table. 1 when written.
+// The member ("whiteInfo") into the channel's 8 entries of the table, and
+// the member ("httpParams") into the channel's record of the table: 1 when
+// written, 0 when the member is missing, -1 when the store failed.
 int event_save_whiteled(int32_t chn, json_object *req, const char *member, const char *table);
-// The member ("httpParams") into the channel's record of the table. 1 when written.
 int event_save_http(int32_t chn, json_object *req, const char *member, const char *table);
 
-void event_copy_whiteled(int32_t src, uint64_t mask, const char *table);
-void event_copy_http(int32_t src, uint64_t mask, const char *table);
+// Copies of the source channel's entries: 0, or -1 when the source could
+// not be read or the copy failed.
+int event_copy_whiteled(int32_t src, uint64_t mask, const char *table);
+int event_copy_http(int32_t src, uint64_t mask, const char *table);
 // The PTZ action list of event kind `kind` for the source event number.
-void event_copy_ptz(int32_t kind, int32_t src, uint64_t mask);
+int event_copy_ptz(int32_t kind, int32_t src, uint64_t mask);
 
 // ---- Copy to other channels ------------------------------------------------------
 // Everything an event kind keeps besides its own record, by table.
@@ -172,8 +132,10 @@ struct EventActionTables {
     int32_t ptz_kind;                 // -1 when the kind has no PTZ actions
 };
 
-// Copies every schedule and action table of the source channel to the mask.
-void event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask);
+// Copies every schedule and action table of the source channel to the
+// mask, in one store transaction: 0 when all of it was stored, -1 (nothing
+// stored) otherwise.
+int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask);
 
 // ---- Notices and operation log ---------------------------------------------------
 

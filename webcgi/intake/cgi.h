@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "web_utils/request_env.h"
+
 // Request globals, filled once at start. Never null: an unset variable
 // reads as "".
 extern const char *cgiServerSoftware;
@@ -18,7 +20,6 @@ extern const char *cgiPathTranslated;
 extern const char *cgiScriptName;
 extern const char *cgiQueryString;
 extern const char *cgiRemoteHost;
-extern const char *cgiRemoteAddr;
 extern const char *cgiAuthType;
 extern const char *cgiRemoteUser;
 extern const char *cgiRemoteIdent;
@@ -30,16 +31,7 @@ extern int cgiContentLength;
 extern const char *cgiAccept;
 extern const char *cgiUserAgent;
 extern const char *cgiReferrer;
-extern const char *cgiCookie;
 extern FILE *cgiIn;
-extern FILE *cgiOut;
-
-// Where answers go: cgiOut, or standard output before the environment has
-// been read (handlers called directly, as tools and tests do).
-inline FILE *cgi_out()
-{
-    return cgiOut ? cgiOut : stdout;
-}
 
 // Buffer sizes of the intake, NUL included.
 enum {

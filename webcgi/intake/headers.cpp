@@ -2,10 +2,13 @@
 #include <ctime>
 
 #include "cgi.h"
+#include "web_utils/response.h"
 
 void cgiHeaderLocation(const char *url)
 {
+    // The blank line ends the header: this is the whole answer.
     fprintf(cgi_out(), "Location: %s\r\n\r\n", url ? url : "");
+    cgi_answer_written();
 }
 
 void cgiHeaderCookieSetString(const char *name, const char *value, int secondsToLive,

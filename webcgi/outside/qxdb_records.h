@@ -12,3 +12,12 @@
 #include "outside/records/motion.h"
 #include "outside/records/schedule.h"
 #include "outside/records/user.h"
+
+// Records the route modules added, in their own headers for now.
+#include "outside/qxdb_record.h"
+#include "outside/qxdb_network.h"
+#include "outside/qxdb_video.h"
+#include "outside/qxdb_storage.h"
+#include "outside/qxdb_ptz.h"
+#include "outside/qxdb_device.h"
+#include "outside/qxdb_alarm.h"

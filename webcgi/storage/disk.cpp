@@ -175,5 +175,4 @@ void on_get_disk_info_cb(int count, const void *payload)
     json_object_object_add(o, "HDD", hdd);
     json_object_object_add(o, "maxDiskNum", json_object_new_int(STORAGE_MAX_DISKS));
     cgi_writeback_json(o);
-    g_callback_done = 1;
 }

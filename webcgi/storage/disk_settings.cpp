@@ -8,6 +8,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -22,35 +23,30 @@ enum {
 
 } // namespace
 
-void on_set_disk_property(const char *req)
+namespace {
+
+// "/6101": the property is required, the group taken when present.
+const JsonField kPropertyFields[] = {
+    jf_required(jf_conv(JF_INT(DiskRecord, property, "property", 0, 1), JF_CONV_WHOLE)),
+    jf_conv(JF_ANY_INT(DiskRecord, group, "group"), JF_CONV_WHOLE),
+};
+
+void tell_disk_property(json_object *, int32_t slot, const DiskRecord &disk)
 {
-    json_object *obj = get_request_tokener_json_object(req);
-    if (!obj)
-        return;
-    int32_t slot = 0, property = 0, group = 0;
-    bool ok = (cgi_json_whole_int(obj, "portId", &slot) == 1) && slot >= 0 && slot <= PROPERTY_PORT_MAX &&
-              (cgi_json_whole_int(obj, "property", &property) == 1) && (property == 0 || property == 1);
-    json_object *group_member = nullptr;
-    bool has_group = json_object_object_get_ex(obj, "group", &group_member);
-    if (ok && has_group)
-        ok = (cgi_json_whole_int(obj, "group", &group) == 1);
-    json_object_put(obj);
-    if (!ok)
-        return;
-
-    DiskRecord disk;
-    memset(&disk, 0, sizeof disk);
-    read_disk(CONFIG_DB_PATH, &disk, slot);
-    disk.slot = slot;
-    if (has_group)
-        disk.group = group;
-    disk.property = property;
-    write_disk(CONFIG_DB_PATH, &disk);
-
-    DiskPropertyRequest change = {slot, property, disk.group, 0};
+    DiskPropertyRequest change = {slot, disk.property, disk.group, 0};
     cgi_notify(REQ_DISK_PROPERTY, &change, sizeof change);
     cgi_log_operation(OPLOG_MAIN_OPERATION, LOG_SUB_DISK_PROPERTY, LOG_PARAM_DISK_PROPERTY, slot);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+}
+
+const RecordRoute<DiskRecord> kSetDiskProperty = {
+    "portId", 0, PROPERTY_PORT_MAX, read_disk, write_disk, JF_ROWS(kPropertyFields), kSetAnswersText, nullptr,
+    tell_disk_property};
+
+} // namespace
+
+void on_set_disk_property(const char *req)
+{
+    cgi_set_record(req, kSetDiskProperty);
 }
 
 void on_check_disk_number(const char *req)
@@ -86,12 +82,16 @@ void on_del_disk(const char *req)
         // The port becomes a store key below: refuse one outside the slots.
         if (port < 1 || port > STORAGE_MAX_DISKS)
             return;
-        cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT);
+        // The entry is cleared in the store before the daemon is asked to
+        // drop the disk, so that a store that cannot take the change leaves
+        // the disk in place and says so instead of answering the daemon's OK.
         DiskRecord disk;
         memset(&disk, 0, sizeof disk);
         disk.slot = port;
         disk.property = 1;
-        write_disk(CONFIG_DB_PATH, &disk);
+        if (!cgi_store_ok(write_disk(CONFIG_DB_PATH, &disk), kSetAnswersText))
+            return;
+        cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT);
     }
     cgi_log_operation(OPLOG_MAIN_OPERATION, LOG_SUB_DISK_REMOVE, LOG_PARAM_DISK, port);
 }

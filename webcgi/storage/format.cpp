@@ -69,7 +69,6 @@ void on_format_disk_cb(int count, const void *payload)
         cgi_error_to_webserver(CGI_JSON);
         break;
     }
-    g_callback_done = 1;
 }
 
 void on_get_format_state(const char *)
@@ -89,5 +88,4 @@ void on_format_state_cb(int count, const void *payload)
     json_object_object_add(o, "type", json_object_new_int(st.type));
     json_object_object_add(o, "percent", json_object_new_int(st.percent));
     cgi_writeback_json(o);
-    g_callback_done = 1;
 }

@@ -251,14 +251,16 @@ int get_ptz_params_by_json(int event, int kind, json_object *array, PtzActionRec
 
 int set_ptz_params_by_json(int event, int kind, json_object *array)
 {
-    if (!array)
+    // A kind the store has no table for is a request to ignore, not a
+    // store failure.
+    if (!array || kind < 0 || kind >= QXDB_MAX_PTZ_KINDS)
         return 0;
     PtzActionRecord r;
     if (get_ptz_params_by_json(event, kind, array, &r) != 0)
         return 0;
     int rc = kind == QXDB_PTZ_KIND_PEOPLECNT ? write_peoplecnt_ptz_params_ex(CONFIG_DB_PATH, &r, event)
                                              : write_ptz_params_all(CONFIG_DB_PATH, &r, kind, event);
-    return rc == 0 ? 1 : 0;
+    return rc == 0 ? 1 : -1;
 }
 
 uint32_t get_audio_file_id_mask()

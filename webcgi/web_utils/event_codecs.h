@@ -41,8 +41,9 @@ int get_http_params_by_json(int chn, HttpNotificationParams *params, json_object
 json_object *get_ptz_params_json_object(int kind, int event);
 // Event number 0 to 7; fills the record from the first 64 items. 0 or -1.
 int get_ptz_params_by_json(int event, int kind, json_object *array, PtzActionRecord *record);
-// Reads and stores the list; 1 when it was stored, else 0 (also for a
-// missing array). Callers add the result to their change count.
+// Reads and stores the list: 1 when it was stored, 0 when there was
+// nothing to store (a missing or unreadable array), -1 when the store
+// failed.
 int set_ptz_params_by_json(int event, int kind, json_object *array);
 
 // Bit i set for every alarm audio file entry i (0 to 9) that holds a file.

@@ -34,13 +34,16 @@ void answer(const char *text)
     cgi_writeback_webserver(CGI_TEXT, text);
 }
 
-// Stores a named parameter, creating it when missing.
+// Stores a named parameter, creating it when missing, and answers "OK", or
+// the text error when the store did not take it.
 void store_param(const char *key, const char *value)
 {
-    if (check_param_key(CONFIG_DB_PATH, key))
-        add_param_value(CONFIG_DB_PATH, key, value);
+    int32_t rc = check_param_key(CONFIG_DB_PATH, key) ? add_param_value(CONFIG_DB_PATH, key, value)
+                                                       : set_param_value(CONFIG_DB_PATH, key, value);
+    if (rc == 0)
+        answer("OK");
     else
-        set_param_value(CONFIG_DB_PATH, key, value);
+        cgi_error_to_webserver(CGI_TEXT);
 }
 
 void opt_setlang(const HttpOption &opt)
@@ -55,13 +58,11 @@ void opt_setdefault(const HttpOption &) {}
 void opt_decode(const HttpOption &opt)
 {
     store_param("decode", opt.value);
-    answer("OK");
 }
 
 void opt_hotplug(const HttpOption &opt)
 {
     store_param("hdmihotplug", opt.value);
-    answer("OK");
 }
 
 // A device path under the root, as one command-line word.
@@ -82,10 +83,13 @@ void opt_oemclean(const HttpOption &)
     web_systemf("tar -zxvf %s/%s -C %s/ > /dev/null", www.c_str(), "web.tar.gz", www.c_str());
     web_systemf("touch %s/%s", app.c_str(), "eraseip");
     web_systemf("touch %s/%s", app.c_str(), "eraseuser");
-    set_param_int(CONFIG_DB_PATH, "oem_type", 0);
+    int32_t stored = set_param_int(CONFIG_DB_PATH, "oem_type", 0);
     web_systemf("touch %s/%s", app.c_str(), "eraseall");
     web_system("sync");
-    answer("OK");
+    if (stored == 0)
+        answer("OK");
+    else
+        cgi_error_to_webserver(CGI_TEXT);
 }
 
 void opt_paratest(const HttpOption &opt)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -35,6 +36,15 @@ int64_t tick_us()
     if (us >= 0)
         return us;
     return static_cast<int64_t>(env_int("NVR_IPC_TICK_MS", 40, 1)) * 1000;
+}
+
+// Tests cap the ticks of every wait with NVR_IPC_MAX_TICKS; the cap only
+// ever shortens a wait, never lengthens it.
+int wait_ticks(int32_t code)
+{
+    int ticks = cgi_wait_ticks(code);
+    int cap = env_int("NVR_IPC_MAX_TICKS", ticks, 0);
+    return cap < ticks ? cap : ticks;
 }
 
 int send_attempts()
@@ -99,7 +109,7 @@ int cgi_start_ipc(cgi_ipc_callback cb, int32_t code, int32_t size, const void *p
     if (nowait == 1)
         return 0;
 
-    auto limit = std::chrono::microseconds(cgi_wait_ticks(code) * tick_us());
+    auto limit = std::chrono::microseconds(wait_ticks(code) * tick_us());
     {
         std::unique_lock<std::mutex> lk(g_wait_mu);
         g_wait_cv.wait_for(lk, limit, [] { return g_callback_done.load() != 0; });
@@ -152,9 +162,23 @@ void cgi_log_operation(int32_t main_type, int64_t sub_type, int32_t param, int32
     cgi_send_oplog(&log);
 }
 
+namespace {
+
+// Replies marked handled by their function without an answer.
+std::atomic<int> g_replies_handled{0};
+
+} // namespace
+
+void cgi_reply_handled()
+{
+    g_replies_handled++;
+}
+
 void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, const void *payload)
 {
-    if (!payload || !head)
+    // No head: nothing arrived. A payload of size 0 did arrive: a reply of
+    // no records, which the row's function answers with count 0.
+    if (!head || (head->size > 0 && !payload))
         return;
     for (int i = 0; i < n; i++) {
         if (static_cast<uint32_t>(rows[i].code) != head->code)
@@ -169,7 +193,28 @@ void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, c
                 return;
             count = 1;
         }
-        rows[i].fn(count, payload);
+        // The reply is handled once its function has answered; a function
+        // that answered nothing (a reply too short for it) leaves the
+        // handler waiting, and its wait ends with the error answer.
+        int answers = cgi_answers_written(), handled = g_replies_handled.load();
+        rows[i].fn(count, head->size > 0 ? payload : nullptr);
+        if (cgi_answers_written() != answers || g_replies_handled.load() != handled)
+            g_callback_done = 1;
         return;
     }
+}
+
+bool cgi_reply_status(int count, const void *payload, int32_t *status)
+{
+    if (count < 1 || !payload || !status)
+        return false;
+    memcpy(status, payload, sizeof *status);
+    return true;
+}
+
+void cgi_answer_status_text(int count, const void *payload, const char *ok, const char *failed)
+{
+    int32_t status = 0;
+    if (cgi_reply_status(count, payload, &status))
+        cgi_writeback_webserver(CGI_TEXT, status == 0 ? ok : failed);
 }

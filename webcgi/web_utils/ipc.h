@@ -7,9 +7,11 @@
 
 #include "outside/qxsocket.h"
 #include "web_utils/oplog.h"
+#include "web_utils/response.h"
 
-// Set to 1 by a reply function once it has handled the reply (normally right
-// after writing the answer); 0 while a request is outstanding.
+// 1 once a reply has been handled: cgi_dispatch_reply sets it when the
+// reply function has written its answer, so reply functions never set it
+// themselves. 0 while a request is outstanding.
 extern std::atomic<int32_t> g_callback_done;
 
 typedef qx_sock_callback cgi_ipc_callback;
@@ -23,7 +25,6 @@ int cgi_stop_ipc();
 // when no reply was handled in time writes the error answer of the given
 // type (CGI_TEXT, CGI_JSON, or CGI_NO_ANSWER to write nothing). Closes the
 // channel. Returns 0 when the reply was handled, -1 when it was not.
-enum { CGI_NO_ANSWER = -1 };
 int cgi_query(cgi_ipc_callback cb, int32_t code, const void *payload, int32_t size, int error_type);
 
 // Wait limit of a request code, in 40-millisecond ticks.
@@ -55,8 +56,21 @@ struct IpcReplyRow {
 };
 
 // The body of every module reply callback: finds the reply code in the
-// table and calls its reply function. Unknown codes and missing payloads
-// are ignored.
+// table and calls its reply function, then marks the reply handled when the
+// function answered. Unknown codes are ignored. A reply of zero bytes
+// reaches a BY_RECORD or BY_BYTES function with count 0 and no payload (a
+// list with no entries); an AS_ONE function only ever gets a whole record.
+// Row sizes are written as sizeof of the reply's record.
 void cgi_dispatch_reply(const IpcReplyRow *rows, int n, const QxMsgHead *head, const void *payload);
+
+// For a reply function that handles its reply without writing an answer
+// (it leaves a result for the handler, or the page expects nothing): ends
+// the handler's wait as an answer would.
+void cgi_reply_handled();
+
+// The "0 means OK" replies: the 32-bit status at the start of the payload
+// (false when the reply holds none), and the text answer of it.
+bool cgi_reply_status(int count, const void *payload, int32_t *status);
+void cgi_answer_status_text(int count, const void *payload, const char *ok, const char *failed);
 
 #define CGI_REPLY_TABLE_SIZE(t) static_cast<int>(sizeof(t) / sizeof((t)[0]))

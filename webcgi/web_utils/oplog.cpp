@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "intake/cgi.h"
+#include "web_utils/request_env.h"
 
 int get_current_username(char *name)
 {

@@ -1,8 +1,26 @@
 #include "response.h"
 
+#include <atomic>
 #include <cstdio>
 
-#include "intake/cgi.h"
+#include "web_utils/request_env.h"
+
+namespace {
+
+// Written from the request thread or the reply context, never both at once.
+std::atomic<int> g_answers{0};
+
+} // namespace
+
+int cgi_answers_written()
+{
+    return g_answers.load();
+}
+
+void cgi_answer_written()
+{
+    g_answers++;
+}
 
 int cgi_writeback_webserver(int type, const char *text)
 {
@@ -12,6 +30,7 @@ int cgi_writeback_webserver(int type, const char *text)
     fputs(type == CGI_JSON ? "Content-type: application/json\r\n\r\n" : "Content-type: text/plain\r\n\r\n", out);
     fputs(text, out);
     fflush(out);
+    cgi_answer_written();
     return 0;
 }
 

@@ -15,11 +15,10 @@ protected:
     // store change.
     void expect_nothing(const std::string &path, const std::string &body)
     {
-        Bytes before = camera_snapshot();
+        Trace before = trace();
         CgiResult r = post(path, body);
         EXPECT_EQ(r.out, "") << path << " " << body;
-        EXPECT_TRUE(r.requests.empty()) << path << " " << body;
-        EXPECT_EQ(camera_snapshot() == before, true) << path << " " << body;
+        EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
     }
 };
 
@@ -303,11 +302,10 @@ TEST_F(CameraChangeTest, ClearingOnlyForChannelsZeroToSeven)
     write_camera(CONFIG_DB_PATH, &c);
     for (const char *req : {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"abc\"}", "{\"chnid\": \"\"}",
                             "{\"chnid\": [0]}", "{}", "{", ""}) {
-        Bytes before = camera_snapshot();
+        Trace before = trace();
         CgiResult r = post("/2005", req);
         EXPECT_EQ(r.out, kJsonError) << req;
-        EXPECT_TRUE(r.requests.empty()) << req;
-        EXPECT_TRUE(camera_snapshot() == before) << req;
+        EXPECT_TRUE(no_trace(before, r)) << req;
     }
 }
 

@@ -14,26 +14,14 @@ class CameraConnectTest : public RouteTest {};
 Bytes test_record(const std::string &ip, int32_t port, const std::string &user, const std::string &pw,
                   int32_t model)
 {
-    Bytes b(208, '\0');
-    put_text(b, 0, ip);
-    put32(b, 32, port);
-    put_text(b, 36, user);
-    put_text(b, 100, pw);
-    put32(b, 136, model);
-    return b;
+    return Buf(208).text(0, ip).i32(32, port).text(36, user).text(100, pw).i32(136, model).b;
 }
 
 // Connection login record of request 3227 (148 bytes).
 Bytes login_record(const std::string &ip, int32_t port, const std::string &user, const std::string &pw,
                    int32_t model)
 {
-    Bytes b(148, '\0');
-    put_text(b, 4, ip);
-    put32(b, 36, port);
-    put_text(b, 40, user);
-    put_text(b, 104, pw);
-    put32(b, 140, model);
-    return b;
+    return Buf(148).text(4, ip).i32(36, port).text(40, user).text(104, pw).i32(140, model).b;
 }
 
 struct Route {

@@ -21,23 +21,13 @@ struct Status {
 
     Bytes bytes() const
     {
-        Bytes b(976, '\0');
-        put32(b, 0, id);
-        put32(b, 4, port);
-        put32(b, 8, protocol);
-        put32(b, 12, state);
-        put32(b, 16, rtsp);
-        put_text(b, 20, ip);
-        put_text(b, 52, vendor);
-        put_text(b, 244, sn);
-        put_text(b, 372, fw);
-        put_text(b, 436, mac);
-        put_text(b, 484, model);
+        Buf b(976);
+        b.i32(0, id).i32(4, port).i32(8, protocol).i32(12, state).i32(16, rtsp);
+        b.text(20, ip).text(52, vendor).text(244, sn).text(372, fw).text(436, mac).text(484, model);
         for (int i = 0; i < 10; i++)
-            put32(b, 808 + 4 * static_cast<size_t>(i), ints[i]);
-        put_text(b, 848, sn_real);
-        put_text(b, 912, ddns);
-        return b;
+            b.i32(808 + 4 * static_cast<size_t>(i), ints[i]);
+        b.text(848, sn_real).text(912, ddns);
+        return b.b;
     }
 };
 

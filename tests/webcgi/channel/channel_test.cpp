@@ -78,6 +78,34 @@ TEST_F(ChannelTest, MissingOrUnusableRepliesGiveTheErrorAnswer)
     }
 }
 
+TEST_F(ChannelTest, TestsShortenTheWaitButNeverLengthenIt)
+{
+    // 3433 waits 1000 ticks (1 s at the harness's 1 ms tick). The harness
+    // caps every wait at kShortWaitTicks; a test may ask for the real count,
+    // and a cap above the real count changes nothing.
+    struct Case {
+        const char *what;
+        int delay_ms;
+        bool real_waits;
+        const char *cap;
+        bool answered;
+    } cases[] = {
+        {"capped wait misses a reply the real wait gets", 3 * kShortWaitTicks / 2, false, nullptr, false},
+        {"real wait gets it", 3 * kShortWaitTicks / 2, true, nullptr, true},
+        {"a cap above the limit does not lengthen it", 1300, true, "100000", false},
+        {"a cap of nothing is no cap", 3 * kShortWaitTicks / 2, true, "", true},
+    };
+    for (const Case &c : cases) {
+        daemon.on(3433, {{8433, le32(4), c.delay_ms}});
+        CgiRequest req = nvrtest::get("/q", "3433");
+        req.real_waits = c.real_waits;
+        if (c.cap)
+            req.env["NVR_IPC_MAX_TICKS"] = c.cap;
+        CgiResult r = run(req, PROBE_BIN);
+        EXPECT_EQ(r.out, c.answered ? json_answer("{ \"status\": 4 }") : kCgiErrorJson) << c.what;
+    }
+}
+
 TEST_F(ChannelTest, MalformedMessagesFromTheDaemonAreDropped)
 {
     QxMsgHead bad_magic = {0x12345678, 32, 1, 8433, 1, 4, {0, 0}};
@@ -112,10 +140,7 @@ TEST_F(ChannelTest, ReplyFunctionMaySendItself)
     daemon.reply_status(1701, 0);
     CgiResult r = probe("/q", "1701");
     EXPECT_EQ(r.out, json_answer("{ \"status\": 0 }"));
-    std::vector<int32_t> codes;
-    for (const DaemonMsg &m : r.requests)
-        codes.push_back(m.code);
-    EXPECT_EQ(codes, (std::vector<int32_t>{1701, 1711}));
+    EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{1701, 1711}));
 }
 
 TEST_F(ChannelTest, TextReplyFormats)
@@ -133,18 +158,11 @@ TEST_F(ChannelTest, OperationLogCarriesUserAddressAndFields)
     CgiResult r = run(req, PROBE_BIN);
     EXPECT_EQ(r.out, text_answer("OK"));
     ASSERT_EQ(r.requests.size(), 1u);
-    EXPECT_EQ(r.requests[0].code, 3485);
-    ASSERT_EQ(r.requests[0].payload.size(), sizeof(OpLogRecord));
-    OpLogRecord log;
-    memcpy(&log, r.requests[0].payload.data(), sizeof log);
-    EXPECT_EQ(log.main_type, 4);
-    EXPECT_EQ(log.sub_type, 207);
-    EXPECT_EQ(log.param, 900);
-    EXPECT_EQ(log.chn, 3);
-    EXPECT_EQ(log.remote, 1);
+    EXPECT_TRUE(oplog_is(r.requests[0], 4, 207, 900, 3));
+    OpLog log = oplog_of(r.requests[0]);
     EXPECT_EQ(log.time, 0);
-    EXPECT_STREQ(log.user, "operator1");
-    EXPECT_STREQ(log.ip, "192.168.1.20");
+    EXPECT_EQ(log.user, "operator1");
+    EXPECT_EQ(log.ip, "192.168.1.20");
 }
 
 TEST_F(ChannelTest, EachRequestOfAProcessHasItsOwnSequenceNumber)

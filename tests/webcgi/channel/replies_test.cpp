@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "intake/cgi.h"
@@ -53,16 +54,73 @@ TEST_F(Answer, WritersProduceExactHeaders)
                      "Content-type: application/json\r\n\r\n{status:\"CGI ERROR\"}");
 }
 
+// Reply rows as a module's table holds them; the function records its count.
+int g_seen_count = -1;
+void note_count(int count, const void *)
+{
+    g_seen_count = count;
+    if (count == 0)
+        cgi_writeback_webserver(CGI_TEXT, "none");
+}
+
+QxMsgHead head_of(int32_t code, uint32_t size)
+{
+    QxMsgHead h;
+    memset(&h, 0, sizeof h);
+    h.code = static_cast<uint32_t>(code);
+    h.size = size;
+    return h;
+}
+
 TEST_F(Answer, CommonJsonReplyNeedsARecord)
 {
+    const IpcReplyRow rows[] = {{8001, sizeof(int32_t), BY_RECORD, on_cgi_common_json_cb}};
     int32_t status = -2;
-    on_cgi_common_json_cb(0, &status);
+    QxMsgHead empty = head_of(8001, 0), whole = head_of(8001, sizeof status);
+    cgi_dispatch_reply(rows, 1, &empty, nullptr);
     on_cgi_common_json_cb(1, nullptr);
     EXPECT_EQ(out(), "");
-    EXPECT_EQ(g_callback_done, 0);
-    on_cgi_common_json_cb(1, &status);
+    EXPECT_EQ(g_callback_done, 0) << "a reply function that answered nothing leaves the handler waiting";
+    cgi_dispatch_reply(rows, 1, &whole, &status);
     EXPECT_EQ(out(), "Content-type: application/json\r\n\r\n{ \"status\": -2 }");
-    EXPECT_EQ(g_callback_done, 1);
+    EXPECT_EQ(g_callback_done, 1) << "the dispatcher marks an answered reply handled";
+}
+
+TEST_F(Answer, ZeroByteReplyReachesListFunctionsOnly)
+{
+    struct Case {
+        ReplyCount how;
+        int seen;
+        int done;
+    } cases[] = {
+        {BY_RECORD, 0, 1},   // a list with no entries is an answer
+        {BY_BYTES, 0, 1},
+        {AS_ONE, -1, 0},     // a single record that never came is no reply
+    };
+    for (const Case &c : cases) {
+        g_seen_count = -1;
+        g_callback_done = 0;
+        const IpcReplyRow rows[] = {{8002, 16, c.how, note_count}};
+        QxMsgHead h = head_of(8002, 0);
+        cgi_dispatch_reply(rows, 1, &h, nullptr);
+        EXPECT_EQ(g_seen_count, c.seen) << c.how;
+        EXPECT_EQ(g_callback_done, c.done) << c.how;
+    }
+    g_callback_done = 0;
+    const IpcReplyRow rows[] = {{8002, 16, BY_RECORD, note_count}};
+    cgi_dispatch_reply(rows, 1, nullptr, nullptr);
+    EXPECT_EQ(g_callback_done, 0) << "no head: nothing arrived";
+}
+
+TEST_F(Answer, StatusReplyAsText)
+{
+    int32_t ok = 0, failed = -1;
+    cgi_answer_status_text(1, &ok, "OK", "Error");
+    cgi_answer_status_text(1, &failed, "OK", "Error");
+    cgi_answer_status_text(0, &ok, "OK", "Error");       // no status in the reply: no answer
+    cgi_answer_status_text(1, nullptr, "OK", "Error");
+    EXPECT_EQ(out(), "Content-type: text/plain\r\n\r\nOK"
+                     "Content-type: text/plain\r\n\r\nError");
 }
 
 TEST_F(Answer, CommonTextReplyIsCutTo255)

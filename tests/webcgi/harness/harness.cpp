@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -17,6 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include "outside/qxdb_records.h"
+#include "outside/qxdb_store.h"
 #include "outside/qxsocket.h"
 
 #ifndef WEBCGI_BIN
@@ -28,6 +33,129 @@ namespace nvrtest {
 Bytes le32(int32_t v)
 {
     return Bytes(reinterpret_cast<const char *>(&v), 4);
+}
+
+Bytes le64(uint64_t v)
+{
+    return Bytes(reinterpret_cast<const char *>(&v), 8);
+}
+
+Bytes chn_id(int32_t chn)
+{
+    return le32(chn);
+}
+
+Bytes chn_mask(std::initializer_list<int> chns)
+{
+    uint64_t m = 0;
+    for (int c : chns)
+        m |= uint64_t(1) << c;
+    return le64(m);
+}
+
+int32_t word_at(const Bytes &b, size_t off)
+{
+    int32_t v = 0;
+    if (off + 4 <= b.size())
+        memcpy(&v, b.data() + off, 4);
+    return v;
+}
+
+int64_t word64_at(const Bytes &b, size_t off)
+{
+    int64_t v = 0;
+    if (off + 8 <= b.size())
+        memcpy(&v, b.data() + off, 8);
+    return v;
+}
+
+Buf &Buf::i32(size_t off, int32_t v)
+{
+    b.replace(off, 4, le32(v));
+    return *this;
+}
+
+Buf &Buf::u64(size_t off, uint64_t v)
+{
+    b.replace(off, 8, le64(v));
+    return *this;
+}
+
+Buf &Buf::u8(size_t off, uint8_t v)
+{
+    b[off] = static_cast<char>(v);
+    return *this;
+}
+
+Buf &Buf::text(size_t off, const std::string &s)
+{
+    b.replace(off, s.size(), s);
+    return *this;
+}
+
+std::vector<int32_t> codes_of(const std::vector<DaemonMsg> &msgs)
+{
+    std::vector<int32_t> codes;
+    for (const DaemonMsg &m : msgs)
+        codes.push_back(m.code);
+    return codes;
+}
+
+static std::string text_at(const Bytes &b, size_t off, size_t size)
+{
+    std::string t = b.substr(off, size);
+    return t.substr(0, strnlen(t.c_str(), t.size()));
+}
+
+OpLog oplog_from(const Bytes &p)
+{
+    OpLog log;
+    if (p.size() < 672)
+        return log;
+    log.main_type = word_at(p, 0);
+    log.sub_type = word64_at(p, 8);
+    log.time = word_at(p, 20);
+    log.param = word_at(p, 24);
+    log.remote = word_at(p, 28);
+    log.chn = word_at(p, 32);
+    log.ip = text_at(p, 36, 46);
+    log.user = text_at(p, 82, 64);
+    log.detail_size = word_at(p, 148);
+    log.detail = p.substr(152, 512);
+    return log;
+}
+
+OpLog oplog_of(const DaemonMsg &m)
+{
+    EXPECT_EQ(m.code, 3485);
+    EXPECT_EQ(m.payload.size(), 672u);
+    if (m.code != 3485 || m.payload.size() != 672)
+        return OpLog();
+    return oplog_from(m.payload);
+}
+
+::testing::AssertionResult oplog_is(const Bytes &rec, int32_t main_type, int64_t sub_type, int32_t param,
+                                    int32_t chn)
+{
+    if (rec.size() < 672)
+        return ::testing::AssertionFailure() << rec.size() << " bytes hold no operation log";
+    OpLog log = oplog_from(rec);
+    if (log.main_type == main_type && log.sub_type == sub_type && log.param == param && log.chn == chn &&
+        log.remote == 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "operation log (main, sub, param, chn, remote) = (" << log.main_type
+                                         << ", " << log.sub_type << ", " << log.param << ", " << log.chn << ", "
+                                         << log.remote << "), want (" << main_type << ", " << sub_type << ", "
+                                         << param << ", " << chn << ", 1)";
+}
+
+::testing::AssertionResult oplog_is(const DaemonMsg &m, int32_t main_type, int64_t sub_type, int32_t param,
+                                    int32_t chn)
+{
+    if (m.code != 3485 || m.payload.size() != 672)
+        return ::testing::AssertionFailure()
+               << "request " << m.code << " of " << m.payload.size() << " bytes is no operation log";
+    return oplog_is(m.payload, main_type, sub_type, param, chn);
 }
 
 std::string hex(const Bytes &b)
@@ -141,6 +269,136 @@ std::vector<std::string> TestRoot::list(const std::string &device_dir) const
     closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// ---- traces a request may leave ----
+
+static void walk(const std::string &base, const std::string &rel, std::set<std::string> &out)
+{
+    DIR *d = opendir((base + rel).c_str());
+    if (!d)
+        return;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string p = rel + "/" + name;
+        out.insert(p);
+        struct stat st;
+        if (lstat((base + p).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            walk(base, p, out);
+    }
+    closedir(d);
+}
+
+static bool is_sqlite_file(const std::string &path)
+{
+    char head[16] = {0};
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    size_t n = fread(head, 1, sizeof head, f);
+    fclose(f);
+    return n == sizeof head && memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+std::string store_rows(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "(unreadable)";
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables.push_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string &t : tables) {
+        // An empty table is no trace: opening the store makes its tables.
+        std::string rows;
+        std::string sql = "SELECT * FROM \"" + t + "\" ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\" ORDER BY 1").c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); c++) {
+                const void *v = sqlite3_column_blob(st, c);
+                int n = sqlite3_column_bytes(st, c);
+                rows += (c ? "|" : "") + hex(Bytes(static_cast<const char *>(v ? v : ""), v ? n : 0));
+            }
+            rows += "\n";
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (!rows.empty())
+            out += t + ":\n" + rows;
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+Trace trace_of(const TestRoot &root)
+{
+    Trace t;
+    walk(root.dir(), "", t.files);
+    for (const std::string &p : t.files)
+        if (is_sqlite_file(root.path(p)))
+            t.stores[p] = store_rows(root.path(p));
+    return t;
+}
+
+// Files a refused request may still leave: the developer log, and the store
+// files and their journals (opening a store makes the file).
+static bool ignorable(const std::string &p, const Trace &before, const Trace &after)
+{
+    if (p == "/mnt/nand/cgi_log.txt")
+        return true;
+    for (const auto &kv : before.stores)
+        if (p.rfind(kv.first, 0) == 0)
+            return true;
+    for (const auto &kv : after.stores)
+        if (p.rfind(kv.first, 0) == 0)
+            return true;
+    return false;
+}
+
+::testing::AssertionResult left_no_trace(const TestRoot &root, const Trace &before, const CgiResult &r)
+{
+    ::testing::AssertionResult res = ::testing::AssertionSuccess();
+    bool ok = true;
+    if (!r.requests.empty()) {
+        ok = false;
+        res << "daemon requests:";
+        for (int32_t c : codes_of(r.requests))
+            res << " " << c;
+        res << "\n";
+    }
+    Trace after = trace_of(root);
+    for (const std::string &p : after.files)
+        if (!before.files.count(p) && !ignorable(p, before, after))
+            ok = false, res << "new file " << p << "\n";
+    for (const std::string &p : before.files)
+        if (!after.files.count(p) && !ignorable(p, before, after))
+            ok = false, res << "removed file " << p << "\n";
+    std::set<std::string> stores;
+    for (const auto &kv : before.stores)
+        stores.insert(kv.first);
+    for (const auto &kv : after.stores)
+        stores.insert(kv.first);
+    for (const std::string &s : stores) {
+        auto b = before.stores.find(s);
+        auto a = after.stores.find(s);
+        std::string was = b == before.stores.end() ? "" : b->second;
+        std::string now = a == after.stores.end() ? "" : a->second;
+        if (was != now)
+            ok = false, res << "store " << s << " changed\n";
+    }
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << res.message();
 }
 
 // ---- fake daemon ----
@@ -385,6 +643,8 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary)
         "NVR_IPC_TICK_MS=1",
         "NVR_IPC_SEND_ATTEMPTS=3",
     };
+    if (!req.real_waits)
+        env.push_back("NVR_IPC_MAX_TICKS=" + std::to_string(kShortWaitTicks));
     for (const char *pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (getenv(pass))
             env.push_back(std::string(pass) + "=" + getenv(pass));
@@ -443,6 +703,10 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary)
     for (const char *mark : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"})
         if (res.err.find(mark) != std::string::npos)
             ADD_FAILURE() << req.method << " " << req.path << "?" << req.query << ": sanitizer report\n" << res.err;
+    // One request, one answer.
+    if (req.one_answer && answer_count(res.out) > 1)
+        ADD_FAILURE() << req.method << " " << req.path << "?" << req.query << ": more than one answer\n"
+                      << res.out.substr(0, 300);
     size_t sep = res.out.find("\r\n\r\n");
     if (sep != std::string::npos) {
         res.header = res.out.substr(0, sep + 2);
@@ -451,6 +715,15 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary)
         res.body = res.out;
     }
     return res;
+}
+
+size_t answer_count(const std::string &out)
+{
+    size_t n = 0;
+    for (const char *mark : {"Content-type:", "Content-Type:"})
+        for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
+            n++;
+    return n;
 }
 
 CgiRequest get(const std::string &path, const std::string &query)
@@ -496,6 +769,14 @@ std::string text_answer(const std::string &body)
 std::string json_answer(const std::string &body)
 {
     return "Content-type: application/json\r\n\r\n" + body;
+}
+
+void RouteTest::break_store() const
+{
+    qxdb::close_all();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        std::remove(root.path(std::string(CONFIG_DB_PATH) + suffix).c_str());
+    root.mkdirs(CONFIG_DB_PATH);
 }
 
 } // namespace nvrtest

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +24,28 @@ Bytes bytes_of(const T &rec)
 {
     return Bytes(reinterpret_cast<const char *>(&rec), sizeof rec);
 }
+// Payload builders: little-endian words, a channel id (the 4-byte notice
+// payload), a 64-bit channel mask (the 8-byte notice payload).
 Bytes le32(int32_t v);
+Bytes le64(uint64_t v);
+Bytes chn_id(int32_t chn);
+Bytes chn_mask(std::initializer_list<int> chns);
 std::string hex(const Bytes &b);
+
+// Little-endian words read back from a payload (0 past its end).
+int32_t word_at(const Bytes &b, size_t off);
+int64_t word64_at(const Bytes &b, size_t off);
+
+// A zero-filled payload with words and texts placed at offsets, for
+// building records byte by byte at their documented layout.
+struct Buf {
+    Bytes b;
+    explicit Buf(size_t n) : b(n, '\0') {}
+    Buf &i32(size_t off, int32_t v);
+    Buf &u64(size_t off, uint64_t v);
+    Buf &u8(size_t off, uint8_t v);
+    Buf &text(size_t off, const std::string &s);
+};
 
 // A temporary directory standing in for the device root; NVR_ROOT points at
 // it for the life of the object (so in-process store calls see it too).
@@ -102,6 +123,34 @@ private:
     std::condition_variable cv_;
 };
 
+// The daemon request codes of a run, in order.
+std::vector<int32_t> codes_of(const std::vector<DaemonMsg> &msgs);
+
+// An operation-log request (3485, 672 bytes) decoded at its offsets.
+struct OpLog {
+    int32_t main_type = 0;
+    int64_t sub_type = 0;
+    int32_t time = 0;
+    int32_t param = 0;
+    int32_t remote = 0;
+    int32_t chn = 0;
+    std::string ip;
+    std::string user;
+    int32_t detail_size = 0;
+    Bytes detail; // the whole 512-byte detail field
+};
+// Decodes m; a message that is not a whole operation log is a failure.
+OpLog oplog_of(const DaemonMsg &m);
+// Decodes the operation log at the start of a record (the log-with-mask
+// record starts with one).
+OpLog oplog_from(const Bytes &rec);
+// m is an operation log from the browser (remote) with these values:
+//   EXPECT_TRUE(oplog_is(r.requests[1], 4, 204, 909, 1));
+::testing::AssertionResult oplog_is(const DaemonMsg &m, int32_t main_type, int64_t sub_type, int32_t param,
+                                    int32_t chn);
+::testing::AssertionResult oplog_is(const Bytes &rec, int32_t main_type, int64_t sub_type, int32_t param,
+                                    int32_t chn);
+
 struct CgiRequest {
     std::string method = "GET";
     std::string path;
@@ -112,7 +161,16 @@ struct CgiRequest {
     std::string content_length; // default: body size
     std::map<std::string, std::string> env; // extra variables
     int timeout_s = 60;
+    // Daemon waits are capped at kShortWaitTicks ticks of 1 ms; a test of
+    // the wait limits themselves asks for the program's own tick counts.
+    bool real_waits = false;
+    // More than one answer (header block) in one run is a failure; a test
+    // that looks at a second answer on purpose turns the check off.
+    bool one_answer = true;
 };
+
+// The harness's cap on the ticks of a daemon wait (NVR_IPC_MAX_TICKS).
+constexpr int kShortWaitTicks = 200;
 
 struct CgiResult {
     std::string out;     // everything on standard output
@@ -131,6 +189,24 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary = "");
 CgiRequest get(const std::string &path, const std::string &query = "");
 CgiRequest post_json(const std::string &path, const std::string &body);
 
+// The number of answers (header blocks) in a program's output.
+size_t answer_count(const std::string &out);
+
+// What a request could leave behind: the files under the root and the rows
+// of every config store file.
+struct Trace {
+    std::set<std::string> files;
+    std::map<std::string, std::string> stores; // store file -> rows, as text
+};
+Trace trace_of(const TestRoot &root);
+// The rows of every table of an SQLite file, as text ("" when none).
+std::string store_rows(const std::string &file);
+// A refused request: no daemon request, no store row changed, no file made
+// or removed (the developer log and the store files themselves aside).
+//   Trace before = trace_of(root); r = post(...);
+//   EXPECT_TRUE(left_no_trace(root, before, r));
+::testing::AssertionResult left_no_trace(const TestRoot &root, const Trace &before, const CgiResult &r);
+
 // Fixture for route tests: fresh root, fresh store location, fake daemon.
 class RouteTest : public ::testing::Test {
 protected:
@@ -140,6 +216,16 @@ protected:
     CgiResult run(const CgiRequest &req, const std::string &binary = "");
     CgiResult get(const std::string &path, const std::string &query = "");
     CgiResult post(const std::string &path, const std::string &body);
+
+    Trace trace() const { return trace_of(root); }
+    ::testing::AssertionResult no_trace(const Trace &before, const CgiResult &r) const
+    {
+        return left_no_trace(root, before, r);
+    }
+
+    // Makes the config store unusable for the program (and for store calls
+    // of the test): a directory stands where its file would be.
+    void break_store() const;
 };
 
 // The text answers of a route: header "Content-type: text/plain" + body.

@@ -1,11 +1,13 @@
 // The route table in process: registration order, limits, removal.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "dispatchreq/dispatchreq.h"
 #include "harness.h"
 #include "modules.h"
+#include "route_listing.h"
 
 namespace {
 
@@ -88,6 +90,20 @@ TEST_F(RouteTableTest, ModulesRegisterInTheirOrderAndLeaveNothingBehind)
         }
     EXPECT_EQ(WebResCount(), slot);
     webcgi_unregister_modules();
+    EXPECT_EQ(WebResCount(), 0);
+}
+
+TEST_F(RouteTableTest, EveryPathIsUnique)
+{
+    // The first row of a path wins: a second one would never run.
+    std::vector<RouteListing> routes = list_routes();
+    ASSERT_FALSE(routes.empty());
+    std::map<std::string, std::string> first;
+    for (const RouteListing &r : routes) {
+        auto seen = first.emplace(r.path, r.module + " " + r.handler);
+        EXPECT_TRUE(seen.second) << r.path << " of " << r.module << " " << r.handler << " is already taken by "
+                                 << seen.first->second;
+    }
     EXPECT_EQ(WebResCount(), 0);
 }
 

@@ -21,42 +21,7 @@ protected:
     void TearDown() override { qxdb::close_all(); }
 };
 
-// A zero-filled payload with words and texts placed at offsets.
-struct Buf {
-    Bytes b;
-    explicit Buf(size_t n) : b(n, '\0') {}
-    Buf &i32(size_t off, int32_t v)
-    {
-        memcpy(&b[off], &v, 4);
-        return *this;
-    }
-    Buf &u64(size_t off, uint64_t v)
-    {
-        memcpy(&b[off], &v, 8);
-        return *this;
-    }
-    Buf &text(size_t off, const std::string &s)
-    {
-        memcpy(&b[off], s.data(), s.size());
-        return *this;
-    }
-};
-
-inline int32_t word_at(const Bytes &b, size_t off)
-{
-    int32_t v = 0;
-    if (off + 4 <= b.size())
-        memcpy(&v, b.data() + off, 4);
-    return v;
-}
-
-inline int64_t word64_at(const Bytes &b, size_t off)
-{
-    int64_t v = 0;
-    if (off + 8 <= b.size())
-        memcpy(&v, b.data() + off, 8);
-    return v;
-}
+using nvrtest::Buf;
 
 // The full-day camera schedule: days 0-6 enabled, slots 0-3 0:00-24:00.
 inline Buf full_day_schedule(int32_t chn)
@@ -72,23 +37,10 @@ inline Buf full_day_schedule(int32_t chn)
     return b;
 }
 
-inline std::vector<int32_t> codes_of(const std::vector<nvrtest::DaemonMsg> &msgs)
-{
-    std::vector<int32_t> codes;
-    for (const nvrtest::DaemonMsg &m : msgs)
-        codes.push_back(m.code);
-    return codes;
-}
-
-// Checks an operation-log record of motion (main 4, sub 204, parameter 909).
+// The operation-log entry of motion: (4, 204, 909, chn).
 inline void expect_motion_log(const Bytes &rec, int32_t chn_field)
 {
-    ASSERT_GE(rec.size(), 672u);
-    EXPECT_EQ(word_at(rec, 0), 4);
-    EXPECT_EQ(word64_at(rec, 8), 204);
-    EXPECT_EQ(word_at(rec, 24), 909);
-    EXPECT_EQ(word_at(rec, 28), 1);
-    EXPECT_EQ(word_at(rec, 32), chn_field);
+    EXPECT_TRUE(nvrtest::oplog_is(rec, 4, 204, 909, chn_field));
 }
 
 // A schedule whose 48 segments of every day hold text, for checking what a

@@ -104,11 +104,14 @@ TEST_F(DiskListTest, MergesReportedAndConfiguredDisks)
 
 TEST_F(DiskListTest, ReplyWithoutDisksListsTheConfiguredOnes)
 {
-    // Empty payloads never reach a reply function; a reply shorter than one
-    // record is how the daemon says it sees no disk.
-    daemon.reply(3433, le32(0));
-    EXPECT_EQ(get("/6100").out,
-              json_answer("{ \"resultString\": \"NO\", \"esataType\": 0, \"HDD\": [ ], \"maxDiskNum\": 36 }"));
+    // A reply of no records (empty, or shorter than one record) is how the
+    // daemon says it sees no disk; it is an answer, not a missing reply.
+    for (const Bytes &payload : {Bytes(), le32(0)}) {
+        daemon.reply(3433, payload);
+        EXPECT_EQ(get("/6100").out,
+                  json_answer("{ \"resultString\": \"NO\", \"esataType\": 0, \"HDD\": [ ], \"maxDiskNum\": 36 }"))
+            << payload.size() << " bytes";
+    }
 
     DiskRecord s = stored(36, HDD_TYPE_SMB, "smb", "srv", "/s");
     write_disk(CONFIG_DB_PATH, &s);

@@ -32,7 +32,7 @@ TEST_F(DiskSettingsTest, PropertyIsStoredAnnouncedAndLogged)
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3435, 3485}));
     EXPECT_EQ(r.requests[0].payload, words({3, 1, 2, 0}));
     expect_oplog(r.requests[1], 204, 919, 3);
-    EXPECT_STREQ(oplog_of(r.requests[1]).user, "admin");
+    EXPECT_EQ(oplog_of(r.requests[1]).user, "admin");
 
     DiskRecord after;
     read_disk(CONFIG_DB_PATH, &after, 3);
@@ -62,7 +62,6 @@ TEST_F(DiskSettingsTest, RefusedPropertyRequestsDoNothing)
 {
     DiskRecord s = stored(3, 1, "WDC");
     write_disk(CONFIG_DB_PATH, &s);
-    const Bytes before = store_snapshot();
     for (const char *body : {
              "{\"portId\": 3, \"property\": 2}",
              "{\"portId\": 3, \"property\": -1}",
@@ -78,11 +77,11 @@ TEST_F(DiskSettingsTest, RefusedPropertyRequestsDoNothing)
              "not json",
              "",
          }) {
+        Trace before = trace();
         CgiResult r = post("/6101", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 }
 
 TEST_F(DiskSettingsTest, DiskNumberCheck)
@@ -159,17 +158,16 @@ TEST_F(DiskSettingsTest, RemovingALocalDiskResetsItsStoredRecord)
     // RAID arrays and network disks are removed by the daemon; their records stay.
     daemon.reply_status(3421, 0);
     daemon.reply_status(3508, 0);
-    const Bytes before = store_snapshot();
+    const Trace before = trace();
     post("/6207", "{\"port\": 12, \"hddType\": 4}");
     post("/6207", "{\"port\": 7, \"hddType\": 3}");
-    EXPECT_EQ(store_snapshot(), before);
+    EXPECT_EQ(trace().stores, before.stores);
 }
 
 TEST_F(DiskSettingsTest, RefusedRemoveRequestsDoNothing)
 {
     DiskRecord s = stored(6, 1, "WDC");
     write_disk(CONFIG_DB_PATH, &s);
-    const Bytes before = store_snapshot();
     for (const char *body : {
              "not json",
              "",
@@ -182,11 +180,11 @@ TEST_F(DiskSettingsTest, RefusedRemoveRequestsDoNothing)
              "{\"port\": 0, \"hddType\": 1}",
              "{\"port\": -2, \"hddType\": 2}",
          }) {
+        Trace before = trace();
         CgiResult r = post("/6207", body);
         EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
     }
-    EXPECT_EQ(store_snapshot(), before);
 }
 
 TEST_F(DiskSettingsTest, RemoveWithoutReplyAnswersCgiErrorAndStillLogs)

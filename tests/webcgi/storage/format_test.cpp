@@ -17,11 +17,10 @@ const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 void expect_format_log(const DaemonMsg &m, int32_t slot, int32_t result)
 {
     expect_oplog(m, 207, 900, slot);
-    OpLogRecord log = oplog_of(m);
+    OpLog log = oplog_of(m);
     ASSERT_EQ(log.detail_size, 4 + 72);
-    Bytes detail(reinterpret_cast<const char *>(log.detail), sizeof log.detail);
-    EXPECT_EQ(detail.substr(0, 12), le32(102) + le32(slot) + le32(result));
-    EXPECT_EQ(detail.substr(12), Bytes(sizeof log.detail - 12, '\0'));
+    EXPECT_EQ(log.detail.substr(0, 12), le32(102) + le32(slot) + le32(result));
+    EXPECT_EQ(log.detail.substr(12), Bytes(log.detail.size() - 12, '\0'));
 }
 
 TEST_F(FormatTest, AnswerAndLogFollowTheDaemonStatus)

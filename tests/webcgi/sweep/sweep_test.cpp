@@ -7,9 +7,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 
 #include "harness.h"
 #include "route_listing.h"
@@ -113,25 +111,6 @@ std::vector<DaemonReply> confused_reply(int32_t code, int n)
     }
 }
 
-// Files under dir, relative to base ("/etc/keep"), except in allowed places.
-void walk(const std::string &base, const std::string &rel, std::set<std::string> &out)
-{
-    DIR *d = opendir((base + rel).c_str());
-    if (!d)
-        return;
-    while (struct dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        std::string p = rel + "/" + name;
-        out.insert(p);
-        struct stat st;
-        if (lstat((base + p).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            walk(base, p, out);
-    }
-    closedir(d);
-}
-
 // The places requests may create and remove files in.
 bool in_request_places(const std::string &p)
 {
@@ -143,9 +122,8 @@ bool in_request_places(const std::string &p)
 
 std::set<std::string> outside_places(const TestRoot &root)
 {
-    std::set<std::string> all, out;
-    walk(root.dir(), "", all);
-    for (const std::string &p : all)
+    std::set<std::string> out;
+    for (const std::string &p : trace_of(root).files)
         if (!in_request_places(p))
             out.insert(p);
     return out;
@@ -170,13 +148,7 @@ protected:
         std::string what = req.method + " " + req.path + " (" + std::to_string(req.body.size()) + " bytes: " +
                            req.body.substr(0, 40) + ") ?" + req.query.substr(0, 40);
         EXPECT_EQ(r.status, want_status) << what << "\n" << r.err.substr(0, 2000);
-        // One response: one header block.
-        size_t headers = 0;
-        for (size_t at = r.out.find("Content-type:"); at != std::string::npos; at = r.out.find("Content-type:", at + 1))
-            headers++;
-        for (size_t at = r.out.find("Content-Type:"); at != std::string::npos; at = r.out.find("Content-Type:", at + 1))
-            headers++;
-        EXPECT_LE(headers, 1u) << what << "\n" << r.out.substr(0, 300);
+        // One response, one header block: run_cgi checks it for every run.
         EXPECT_FALSE(root.exists("/pwned")) << what;
     }
 

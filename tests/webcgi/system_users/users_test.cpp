@@ -34,14 +34,6 @@ protected:
     }
 };
 
-std::string codes_of(const CgiResult &r)
-{
-    std::string s;
-    for (const DaemonMsg &m : r.requests)
-        s += std::to_string(m.code) + "(" + std::to_string(m.payload.size()) + ") ";
-    return s;
-}
-
 // ---- "/6070" -----------------------------------------------------------------
 
 TEST_F(UserAccountsTest, ListShowsEnabledAccountsInSlotOrder)
@@ -118,7 +110,7 @@ TEST_F(UserAccountsTest, AddStoresTheAccountNotifiesAndLogs)
     copy_text(want.created, "0");
     EXPECT_EQ(hex(bytes_of(stored_user(0))), hex(bytes_of(want)));
 
-    ASSERT_EQ(r.requests.size(), 2u) << codes_of(r);
+    ASSERT_EQ(r.requests.size(), 2u) << ::testing::PrintToString(codes_of(r.requests));
     EXPECT_EQ(r.requests[0].code, 3505);
     EXPECT_EQ(r.requests[0].payload, "");
     EXPECT_EQ(r.requests[1].code, 3485);
@@ -283,7 +275,7 @@ TEST_F(EditUserTest, EditChangesTheGivenFieldsAndNotifiesWithTheId)
     want.local_rights[8] = 3;
     EXPECT_EQ(hex(bytes_of(stored_user(2))), hex(bytes_of(want)));
 
-    ASSERT_EQ(r.requests.size(), 1u) << codes_of(r);
+    ASSERT_EQ(r.requests.size(), 1u) << ::testing::PrintToString(codes_of(r.requests));
     EXPECT_EQ(r.requests[0].code, 3505);
     EXPECT_EQ(r.requests[0].payload, le32(2));
 }
@@ -356,7 +348,7 @@ TEST_F(EditUserTest, DeleteFreesTheSlotNotifiesAndLogs)
     memset(&freed, 0, sizeof freed);
     freed.id = 3;
     EXPECT_EQ(hex(bytes_of(stored_user(3))), hex(bytes_of(freed)));
-    ASSERT_EQ(r.requests.size(), 2u) << codes_of(r);
+    ASSERT_EQ(r.requests.size(), 2u) << ::testing::PrintToString(codes_of(r.requests));
     EXPECT_EQ(r.requests[0].code, 3505);
     EXPECT_EQ(r.requests[0].payload, le32(3));
     EXPECT_EQ(r.requests[1].code, 3485);

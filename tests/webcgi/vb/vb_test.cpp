@@ -28,10 +28,12 @@ protected:
     void set_chip_output(const std::string &text) { root.write_file("/chip/current", text); }
     std::string written() { return root.read_file("/chip/written"); }
 
+    // One answer per option: a query of several options has several.
     CgiResult vb(const std::string &query)
     {
         CgiRequest req = nvrtest::get("/vb.htm", query);
         req.env["PATH"] = root.path("/testbin") + ":" + getenv("PATH");
+        req.one_answer = query.find('&') == std::string::npos;
         return run(req);
     }
 };

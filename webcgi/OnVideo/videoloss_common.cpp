@@ -1,0 +1,43 @@
+// Video loss: action tables and helpers shared by the video-loss handler
+// files.
+#include <cstring>
+
+#include "OnVideo/videoloss.h"
+#include "outside/qxdb.h"
+#include "web_utils/event_codecs.h"
+#include "web_utils/json_getters.h"
+
+const char *const kVideolossWhiteLedSchedule = "videoloss_whiteled_esche";
+const char *const kVideolossWhiteLedParams = "video_loss_white_led_params";
+const char *const kVideolossHttpSchedule = "videoloss_http_notification_sche";
+const char *const kVideolossHttpParams = "videoloss_http_notification_params";
+
+const EventSchedule kVideolossAudible = event_own_schedule(
+    "audible", read_videoloss_audible_schedule, write_videoloss_audible_schedule, copy_videoloss_audible_schedules);
+const EventSchedule kVideolossEmail = event_own_schedule(
+    "email", read_videoloss_email_schedule, write_videoloss_email_schedule, copy_videoloss_email_schedules);
+const EventSchedule kVideolossPtz = event_own_schedule(
+    "ptz", read_videoloss_ptz_schedule, write_videoloss_ptz_schedule, copy_videoloss_ptz_schedules);
+const EventSchedule kVideolossWhite =
+    event_table_schedule("white", kVideolossWhiteLedSchedule, read_whiteled_effective_schedule,
+                         write_whiteled_effective_schedule, copy_whiteled_effective_schedules);
+const EventSchedule kVideolossHttp =
+    event_table_schedule("httpSche", kVideolossHttpSchedule, read_http_notification_schedule,
+                         write_http_notification_schedule, copy_http_notification_schedules);
+const EventSchedule kVideolossPlain =
+    event_own_schedule("schedule", read_video_loss_schedule, write_video_loss_schedule, nullptr);
+
+bool videoloss_read(int32_t chn, VideoLostRecord *rec)
+{
+    memset(rec, 0, sizeof *rec);
+    return read_video_lost(CONFIG_DB_PATH, rec, chn) == 0;
+}
+
+bool videoloss_batch_channels(json_object *req, uint64_t *mask)
+{
+    if (!json_object_object_get_ex(req, "cnt", nullptr) || !cgi_json_member(req, "chnid", json_type_array))
+        return false;
+    // The first "cnt" items that are channels; the list ends at the array's end.
+    *mask = get_copy_flag_by_json(req, "chnid", "cnt");
+    return true;
+}

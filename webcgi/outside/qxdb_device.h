@@ -1,0 +1,19 @@
+// Config store: the recorder's device record (one record, key 0).
+#pragma once
+
+#include <cstdint>
+
+#include "nvr_records.h"
+
+// The recorder's capabilities as the store keeps them (584 bytes). Only the
+// leading words are read by webcgi; the rest is kept as it is.
+struct DeviceRecord {
+    int32_t device_id;
+    int32_t max_cameras;      // the recorder's channel count
+    uint8_t other[576];
+};
+RECORD_SIZE(DeviceRecord, 584);
+RECORD_OFFSET(DeviceRecord, max_cameras, 4);
+
+int32_t db_get_device(const char *path, DeviceRecord *device);
+int32_t db_set_device(const char *path, const DeviceRecord *device);

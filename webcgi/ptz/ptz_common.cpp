@@ -1,0 +1,85 @@
+// Helpers shared by the PTZ pages.
+#include <cstdio>
+#include <cstring>
+
+#include "outside/qxdb.h"
+#include "ptz/ptz.h"
+#include "web_utils/ipc.h"
+#include "web_utils/json_getters.h"
+#include "web_utils/req_parse.h"
+
+namespace {
+
+const char kCameraPage[] = "vsetting.html";
+
+} // namespace
+
+bool ptz_json_channel(json_object *obj, const char *key, int32_t lo, int32_t hi, int32_t *chn)
+{
+    int32_t v = 0;
+    if (cgi_json_whole_int(obj, key, &v) != 1 || v < lo || v > hi)
+        return false;
+    *chn = v;
+    return true;
+}
+
+bool ptz_channel_value(json_object *item, int32_t *chn)
+{
+    int32_t v = 0;
+    if (json_object_is_type(item, json_type_int)) {
+        int64_t w = json_object_get_int64(item);
+        if (w < 0 || w >= QXDB_MAX_CHANNELS)
+            return false;
+        v = static_cast<int32_t>(w);
+    } else if (!json_object_is_type(item, json_type_string) ||
+               !cgi_text_to_int_in(json_object_get_string(item), 0, QXDB_MAX_CHANNELS - 1, &v)) {
+        return false;
+    }
+    *chn = v;
+    return true;
+}
+
+int32_t ptz_json_int(json_object *obj, const char *key)
+{
+    int v = 0;
+    on_cgi_get_int_from_json(obj, key, &v);
+    return v;
+}
+
+int32_t ptz_max_cameras()
+{
+    // A stored count above the recorder's 64 channels would let channel ids
+    // through that no camera has.
+    int32_t n = get_param_int(CONFIG_DB_PATH, "max_cameras", 32);
+    return n > QXDB_MAX_CHANNELS ? QXDB_MAX_CHANNELS : n;
+}
+
+void ptz_camera_speed(int32_t speed, char (&text)[128])
+{
+    snprintf(text, sizeof text, "%d", speed >= 1 ? speed - 1 : 1);
+}
+
+bool ptz_set_camera_param(int32_t chn, const char *key, const char *value)
+{
+    IpcParamRecord p;
+    memset(&p, 0, sizeof p);
+    p.chnid = chn;
+    copy_text(p.http_name, kCameraPage);
+    copy_text(p.key, key);
+    copy_text(p.value, value);
+    return cgi_query(on_ptz_ipc_callback, PTZ_REQ_IPC_PARAM, &p, sizeof p, CGI_TEXT) == 0;
+}
+
+void ptz_log(int32_t param, int32_t chn)
+{
+    cgi_log_operation(OPLOG_MAIN_OPERATION, PTZ_LOG_SUB, param, chn + 1);
+}
+
+void on_set_ipc_param_cb(int count, const void *payload)
+{
+    // The camera's confirmation carries nothing to show: the page gets an
+    // empty answer, and the handler's wait ends here.
+    if (count < 1 || !payload)
+        return;
+    cgi_reply_handled();
+}

@@ -1,0 +1,54 @@
+// Live questions to the core daemon: whether a channel's camera supports
+// ANR ("/6046") and the recording stream lists ("/6047").
+#include <cstring>
+
+#include "record/record.h"
+#include "web_utils/ipc.h"
+#include "web_utils/json_getters.h"
+#include "web_utils/response.h"
+
+void on_get_record_support(const char *req)
+{
+    int32_t chn = 0;
+    if (!record_channel_text(req, &chn))
+        return;
+    cgi_query(on_record_ipc_callback, REQ_CAMERA_ANR_SUPPORT, &chn, sizeof chn, CGI_JSON);
+}
+
+void on_get_record_stream_info(const char *)
+{
+    cgi_query(on_record_ipc_callback, REQ_RECORD_STREAMS, nullptr, 0, CGI_JSON);
+}
+
+void on_get_record_support_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    AnrSupportReply r;
+    memcpy(&r, payload, sizeof r);
+    json_object *answer = json_object_new_object();
+    cgi_json_add_int(answer, "chnid", r.chnid);
+    cgi_json_add_int(answer, "support", r.support);
+    cgi_writeback_json(answer);
+}
+
+void on_get_record_stream_info_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    RecordStreamReply r;
+    memcpy(&r, payload, sizeof r);
+    // The size is the daemon's: keep it within the lists.
+    int32_t n = r.size < 0 ? 0 : r.size > RECORD_MAX_CHANNELS ? RECORD_MAX_CHANNELS : r.size;
+    json_object *primary = json_object_new_array();
+    json_object *secondary = json_object_new_array();
+    for (int32_t i = 0; i < n; i++) {
+        json_object_array_add(primary, json_object_new_int(r.primary[i]));
+        json_object_array_add(secondary, json_object_new_int(r.secondary[i]));
+    }
+    json_object *answer = json_object_new_object();
+    json_object_object_add(answer, "primary", primary);
+    json_object_object_add(answer, "secondary", secondary);
+    cgi_json_add_int(answer, "size", n);
+    cgi_writeback_json(answer);
+}
