@@ -5,19 +5,17 @@
 // a stored field may be full.
 #pragma once
 
+#include "outside/records/alarm.h"
 #include "outside/records/camera.h"
+#include "outside/records/device.h"
 #include "outside/records/disk.h"
 #include "outside/records/event.h"
 #include "outside/records/files.h"
 #include "outside/records/motion.h"
+#include "outside/records/network.h"
+#include "outside/records/ptz.h"
+#include "outside/records/record.h"
 #include "outside/records/schedule.h"
+#include "outside/records/storage.h"
 #include "outside/records/user.h"
-
-// Records the route modules added, in their own headers for now.
-#include "outside/qxdb_record.h"
-#include "outside/qxdb_network.h"
-#include "outside/qxdb_video.h"
-#include "outside/qxdb_storage.h"
-#include "outside/qxdb_ptz.h"
-#include "outside/qxdb_device.h"
-#include "outside/qxdb_alarm.h"
+#include "outside/records/video.h"

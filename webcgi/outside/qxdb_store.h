@@ -215,6 +215,48 @@ inline int for_each(const char *path, const TypedKind<R> &k, Fn fn, const char *
         &fn);
 }
 
+// Entry i = the record of key key_base + i, for the n keys from key_base, in
+// one read: a stored record in its place, the others zeros (key member set,
+// when the kind has one). The entries stay so (-1) when the read fails.
+template <typename R>
+inline int read_by_key(const char *path, const TypedKind<R> &k, R *recs, int32_t n, int32_t key_base = 0,
+                       const char *table = nullptr)
+{
+    static_assert(std::is_trivially_copyable<R>::value, "records are plain data");
+    if (!recs || n < 0)
+        return -1;
+    memset(static_cast<void *>(recs), 0, sizeof(R) * static_cast<size_t>(n));
+    for (int32_t i = 0; i < n && k.kind.key_offset >= 0; i++) {
+        int32_t key = key_base + i;
+        memcpy(reinterpret_cast<char *>(&recs[i]) + k.kind.key_offset, &key, sizeof key);
+    }
+    return for_each(
+        path, k,
+        [&](const R &rec, int32_t key) {
+            if (key >= key_base && key - key_base < n)
+                recs[key - key_base] = rec;
+            return key - key_base >= n - 1;
+        },
+        table);
+}
+
+// Writes the `count` records each under its own key member, in one
+// transaction: all of them or none.
+template <typename R>
+inline int write_all(const char *path, const TypedKind<R> &k, const R *recs, int32_t count,
+                     const char *table = nullptr)
+{
+    if (!recs || count < 0)
+        return -1;
+    Batch batch(path);
+    if (!batch.ok())
+        return -1;
+    for (int32_t i = 0; i < count; i++)
+        if (write(path, k, &recs[i], table) < 0)
+            return -1;
+    return batch.commit() ? 0 : -1;
+}
+
 template <typename R, typename Fn>
 inline int first_free_slot(const char *path, const TypedKind<R> &k, Fn in_use, const char *table = nullptr)
 {

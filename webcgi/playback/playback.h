@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "outside/qxsocket.h"
 #include "nvr_records.h"
+#include "outside/qxsocket.h"
 
 // Daemon requests of playback and live view.
 enum {

@@ -7,8 +7,8 @@
 
 #include <json-c/json.h>
 
-#include "outside/qxsocket.h"
 #include "nvr_records.h"
+#include "outside/qxsocket.h"
 
 enum { RECORD_MAX_CHANNELS = 64 };
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "outside/qxsocket.h"
 #include "nvr_records.h"
+#include "outside/qxsocket.h"
 
 #include <json-c/json.h>
 

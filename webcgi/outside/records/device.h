@@ -1,4 +1,4 @@
-// Config store: the recorder's device record (one record, key 0).
+// The recorder's device record in the config store (one record, key 0).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,3 @@ struct DeviceRecord {
 };
 RECORD_SIZE(DeviceRecord, 584);
 RECORD_OFFSET(DeviceRecord, max_cameras, 4);
-
-int32_t db_get_device(const char *path, DeviceRecord *device);
-int32_t db_set_device(const char *path, const DeviceRecord *device);
