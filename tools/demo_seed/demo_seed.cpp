@@ -370,12 +370,14 @@ bool seed_record(const Line &l)
     for (const auto &kv : l.fields)
         keyed = keyed || members_of(l.kind, *k, kv.first) == key_name;
     int32_t key = -1;
-    if ((k->key_offset >= 0 && keyed) || (k->key_offset < 0 && key_of_line(l, *k, rec, &key))) {
+    if (k->key_offset < 0 && !key_of_line(l, *k, rec, &key))
+        return fail(l, "no key for " + l.kind);
+    if (k->key_offset < 0 || keyed) {
         if (k->key_offset >= 0)
             memcpy(&key, rec.data() + k->key_offset, sizeof key);
         if (qxdb::write_raw(k->file, *k, nullptr, key, rec.data(), k->size) != 0)
             return fail(l, "store refused " + l.kind + " " + std::to_string(key));
-    } else if (k->key_offset >= 0) {
+    } else {
         SlotInUse in_use{qxdb::find_field(*k, "enable")};
         key = qxdb::add_raw(
             k->file, *k, nullptr, rec.data(), k->size,

@@ -94,7 +94,8 @@ json_object *record_json(const qxdb::Kind *k, int64_t key, const unsigned char *
     json_object *o = json_object_new_object();
     json_object_object_add(o, "key", json_object_new_int64(key));
     json_object_object_add(o, "size", json_object_new_int64(static_cast<int64_t>(n)));
-    if (k && strcmp(k->record, "ScheduleRecord") == 0)
+    // A recording schedule is the days of a schedule and 4 reserved bytes.
+    if (k && (strcmp(k->record, "ScheduleRecord") == 0 || strcmp(k->record, "RecordScheduleRecord") == 0))
         return schedule_json(o, blob, n);
     if (!k || !k->field_count) {
         json_object_object_add(o, "hex", json_object_new_string(hex(blob, n).c_str()));

@@ -127,6 +127,46 @@ TEST_F(Seed, LinesReachTheStoreThroughTheMemberLists)
     EXPECT_NE(out.find("\"channel_mask1\""), std::string::npos) << out;
 }
 
+TEST_F(Seed, KindsWithoutAKeyMemberAndCompanionSchedules)
+{
+    std::string out;
+    ASSERT_EQ(seed("device device_id=1 max_cameras=16\n"
+                   "network mode=1 bond.ip=10.0.0.2 port2.mtu=1400\n"
+                   "alarm_chnout_name chnid=2 index=1 name=\"Dock horn\" delay_time=5\n"
+                   "alarm_in id=3 name=Door tri_channels=0110 effective=06:00-07:00\n"
+                   "video_loss id=4 enable=1 audible=00:00-24:00\n",
+                   &out),
+              0)
+        << out;
+    DeviceRecord d;
+    ASSERT_EQ(db_get_device(CONFIG_DB_PATH, &d), 0);
+    EXPECT_EQ(d.max_cameras, 16);
+    NetworkRecord net;
+    ASSERT_EQ(read_network(CONFIG_DB_PATH, &net), 0);
+    EXPECT_EQ(net.mode, 1);
+    EXPECT_STREQ(net.bond.ip, "10.0.0.2");
+    EXPECT_EQ(net.port2.mtu, 1400);
+
+    AlarmChnOutNameRecord name;
+    ASSERT_EQ(read_alarm_chnOut_event_name(CONFIG_DB_PATH, &name, 2, 1), 0);
+    EXPECT_STREQ(name.name, "Dock horn");
+    EXPECT_EQ(name.delay_time, 5);
+
+    AlarmInRecord in;
+    ASSERT_EQ(read_alarm_in(CONFIG_DB_PATH, &in, 3), 0);
+    EXPECT_EQ(in.tri_channel_mask, 6u);
+    ScheduleRecord s;
+    ASSERT_EQ(read_alarmin_effective_schedule(CONFIG_DB_PATH, &s, 3), 0);
+    EXPECT_STREQ(s.day[0].seg[0].start_time, "06:00");
+    ASSERT_EQ(read_videoloss_audible_schedule(CONFIG_DB_PATH, &s, 4), 0);
+    EXPECT_STREQ(s.day[6].seg[0].end_time, "24:00");
+    EXPECT_EQ(s.day[6].seg[0].action_type, 1);
+
+    qxdb::close_all();
+    ASSERT_EQ(run(std::string(QXDBDUMP) + " " + root_ + CONFIG_DB_PATH + " network", &out), 0);
+    EXPECT_NE(out.find("\"bond.ip\":\"10.0.0.2\""), std::string::npos) << out;
+}
+
 TEST_F(Seed, BadLinesAreRefusedWithTheirNumber)
 {
     struct {
@@ -139,6 +179,9 @@ TEST_F(Seed, BadLinesAreRefusedWithTheirNumber)
         {"motion chn=x\n", "line 1: bad number for id: x"},
         {"motion chn=1 effective=0800\n", "line 1: schedule must be HH:MM-HH:MM"},
         {"camera chn=\"1\n", "line 1: unbalanced quote"},
+        {"alarm_chnin_name chnid=64 index=0 name=x\n", "line 1: store refused alarm_chnin_name -1"},
+        {"alarm_chnin_name chnid=1 index=4 name=x\n", "line 1: store refused alarm_chnin_name 257"},
+        {"alarm_chnin_event chnid=1\n", "line 1: no key for alarm_chnin_event"},
     };
     for (const auto &c : cases) {
         std::string out;

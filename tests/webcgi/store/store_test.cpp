@@ -755,3 +755,137 @@ TEST_F(Store, UnchangedFamilyRowsAreNotWrittenAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoreKinds, MemberListsLieInsideTheirRecordsWithOneNameEach)
+{
+    size_t n = 0;
+    const qxdb::Kind *const *kinds = qxdb::all_kinds(&n);
+    for (size_t i = 0; i < n; i++) {
+        const qxdb::Kind &k = *kinds[i];
+        const char *name = k.table ? k.table : k.record;
+        for (uint32_t f = 0; f < k.field_count; f++) {
+            const qxdb::Field &m = k.fields[f];
+            EXPECT_LE(m.offset + m.size, k.size) << name << "." << m.name;
+            if (m.type == qxdb::FIELD_I32 || m.type == qxdb::FIELD_U32) {
+                EXPECT_EQ(m.size, 4u) << name << "." << m.name;
+            }
+            for (uint32_t g = 0; g < f; g++) {
+                EXPECT_STRNE(k.fields[g].name, m.name) << name;
+            }
+        }
+        // Column copies and seed lines find a keyed kind's key by its member.
+        if (k.field_count && k.key_offset >= 0) {
+            EXPECT_STRNE(qxdb::key_column(k), "key") << name;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(Store, ReadByKeyPlacesEachRecordAtItsKey)
+{
+    RecordRecord r{};
+    r.chnid = 5;
+    r.mode = 2;
+    r.record_exp_date = 30;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+    r.chnid = 63;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+
+    static RecordRecord all[QXDB_MAX_CHANNELS];
+    int32_t count = 0;
+    ASSERT_EQ(read_records(CONFIG_DB_PATH, all, &count), 0);
+    EXPECT_EQ(count, QXDB_MAX_CHANNELS);
+    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++) {
+        EXPECT_EQ(all[c].chnid, c);
+        EXPECT_EQ(all[c].mode, c == 5 || c == 63 ? 2 : 0) << c;
+    }
+
+    // From a base key, for a kind keyed by the caller: names of camera input
+    // index 1 are keys 64-127.
+    AlarmChnInNameRecord name{};
+    name.chnid = 3;
+    name.index = 1;
+    copy_text(name.name, "Gate");
+    ASSERT_EQ(write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name), 0);
+    name.index = 0;
+    copy_text(name.name, "Other index");
+    ASSERT_EQ(write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name), 0);
+    static AlarmChnInNameRecord names[QXDB_MAX_CHANNELS];
+    ASSERT_EQ(read_alarm_chnIn_event_names(CONFIG_DB_PATH, 1, names), 0);
+    EXPECT_STREQ(names[3].name, "Gate");
+    EXPECT_EQ(names[3].index, 1);
+    EXPECT_STREQ(names[4].name, "");
+    EXPECT_EQ(names[4].chnid, 4);
+    EXPECT_EQ(read_alarm_chnIn_event_names(CONFIG_DB_PATH, 4, names), -1) << "no input index 4";
+    EXPECT_EQ(names[3].chnid, 3);
+    EXPECT_STREQ(names[3].name, "");
+
+    // Alarm outputs: entry i = output i, all four.
+    AlarmOutRecord outs[QXDB_MAX_ALARM_OUTS];
+    AlarmOutRecord out{};
+    out.id = 2;
+    out.hold_time = 9;
+    ASSERT_EQ(write_alarm_out(CONFIG_DB_PATH, &out), 0);
+    ASSERT_EQ(read_alarm_outs(CONFIG_DB_PATH, outs, &count), 0);
+    EXPECT_EQ(count, QXDB_MAX_ALARM_OUTS);
+    EXPECT_EQ(outs[1].id, 1);
+    EXPECT_EQ(outs[2].hold_time, 9);
+}
+
+TEST_F(Store, WriteAllStoresEveryRecordOrNone)
+{
+    AlarmInRecord ins[QXDB_MAX_ALARM_INS + 1] = {};
+    for (int32_t i = 0; i <= QXDB_MAX_ALARM_INS; i++) {
+        ins[i].id = i;
+        ins[i].interval = 10 + i;
+    }
+    EXPECT_EQ(write_alarm_ins(CONFIG_DB_PATH, ins, QXDB_MAX_ALARM_INS + 1), -1) << "more than the 16 inputs";
+    EXPECT_EQ(write_alarm_ins(CONFIG_DB_PATH, ins, 3), 0);
+    EXPECT_EQ(rows("alarm_in"), 3);
+
+    // Video loss: the third record names a channel outside 0-63, so none is kept.
+    VideoLostRecord v[3] = {};
+    v[0].chnid = 1;
+    v[1].chnid = 2;
+    v[2].chnid = 64;
+    v[0].enable = v[1].enable = 1;
+    EXPECT_EQ(write_video_losts(CONFIG_DB_PATH, v, 3), -1);
+    EXPECT_EQ(rows("video_loss"), 0);
+    EXPECT_EQ(write_video_losts(CONFIG_DB_PATH, v, 2), 0);
+    EXPECT_EQ(rows("video_loss"), 2);
+}
+
+TEST_F(Store, ColumnCopiesReachTheModulesKinds)
+{
+    // Recording modes and video-loss alarm outputs are set by column, the
+    // rest of each record kept.
+    RecordRecord r{};
+    r.chnid = 7;
+    r.audio_enable = 1;
+    r.post_record_duration = 30;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+    ASSERT_EQ(copy_table_column_int(CONFIG_DB_PATH, "record", "mode", 2, (1ull << 7) | (1ull << 9), "id"), 0);
+    RecordRecord back;
+    ASSERT_EQ(read_record(CONFIG_DB_PATH, &back, 7), 0);
+    EXPECT_EQ(back.mode, 2);
+    back.mode = 0;
+    EXPECT_EQ(memcmp(&back, &r, sizeof r), 0);
+    ASSERT_EQ(read_record(CONFIG_DB_PATH, &back, 9), 0);
+    EXPECT_EQ(back.mode, 2);
+    EXPECT_EQ(back.chnid, 9);
+
+    VideoLostRecord v{};
+    v.chnid = 0;
+    v.interval = 5;
+    ASSERT_EQ(write_video_lost(CONFIG_DB_PATH, &v), 0);
+    ASSERT_EQ(copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_alarms", 3, 1, "id"), 0);
+    VideoLostRecord vb;
+    ASSERT_EQ(read_video_lost(CONFIG_DB_PATH, &vb, 0), 0);
+    EXPECT_EQ(vb.tri_alarms, 3);
+    EXPECT_EQ(vb.interval, 5);
+    EXPECT_EQ(copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_chn_alarms0", 3, 1, "id"), -1)
+        << "a text member";
+}
