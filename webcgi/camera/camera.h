@@ -6,10 +6,10 @@
 
 #include <json-c/json.h>
 
+#include "nvr_records.h"
 #include "outside/qxdb_records.h"
 #include "outside/qxsocket.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
 
 // Daemon requests of the camera pages.
 enum {
