@@ -9,6 +9,7 @@
 #include "outside/qxdb_records.h"
 #include "outside/qxsocket.h"
 #include "system/system.h"
+#include "system/sysinfo.h"
 
 // Reply callback of every daemon request this module sends.
 void on_system_ipc_callback(int32_t unused, const QxMsgHead *head, const void *payload);

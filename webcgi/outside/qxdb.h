@@ -287,6 +287,14 @@ QXDB_RECORD_CALLS(ptz_speed, kPtzSpeed)
 QXDB_RECORD_CALLS(ptz_port, kPtzPort)
 QXDB_NOKEY_CALLS(ptz_tour, kPtzTour)
 
+// ---- System pages: local outputs and UPnP (one record each), access filter --
+QXDB_SINGLE_ROW_CALLS(display, kDisplay)
+QXDB_SINGLE_ROW_CALLS(upnp, kUpnp)
+// The stored entries in order, at most `capacity`; *count = entries read.
+int32_t read_access_filter(const char *path, AccessFilterEntry *entries, int32_t capacity, int32_t *count);
+// Replaces the whole list (at most 100 entries) in one transaction.
+int32_t write_access_filter(const char *path, const AccessFilterEntry *entries, int32_t count);
+
 // ---- System maintenance (one record each) ------------------------------------
 QXDB_SINGLE_ROW_CALLS(disk_maintain_info, kDiskMaintain)
 QXDB_SINGLE_ROW_CALLS(autoreboot_conf, kAutoReboot)

@@ -187,6 +187,17 @@ FIELDS(PtzPortRecord, I32(PtzPortRecord, chnid, "id"), I32(PtzPortRecord, baud_r
 // Playback.
 FIELDS(DeviceRecord, I32(DeviceRecord, device_id, "device_id"), I32(DeviceRecord, max_cameras, "max_cameras"))
 
+// System pages.
+FIELDS(DisplayRecord, I32(DisplayRecord, main_resolution, "main_resolution"), I32(DisplayRecord, hdmi_audio, "hdmi_audio"),
+       I32(DisplayRecord, audio_output, "audio_output"), I32(DisplayRecord, audio_volume, "audio_volume"),
+       I32(DisplayRecord, audio_stereo, "audio_stereo"), I32(DisplayRecord, sub_enable, "sub_enable"),
+       I32(DisplayRecord, sub_resolution, "sub_resolution"), I32(DisplayRecord, cur_control, "cur_control"))
+FIELDS(UpnpRecord, I32(UpnpRecord, enable, "enable"), I32(UpnpRecord, type, "type"),
+       I32(UpnpRecord, external_http_port, "external_http_port"), I32(UpnpRecord, http_status, "http_status"),
+       I32(UpnpRecord, external_rtsp_port, "external_rtsp_port"), I32(UpnpRecord, rtsp_status, "rtsp_status"))
+FIELDS(AccessFilterEntry, I32(AccessFilterEntry, address_type, "address_type"),
+       TXT(AccessFilterEntry, address, "address"))
+
 // System maintenance.
 FIELDS(DiskMaintainRecord, I32(DiskMaintainRecord, log_retention, "log_retention"),
        I32(DiskMaintainRecord, photo_retention, "photo_retention"))

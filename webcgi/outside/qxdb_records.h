@@ -18,5 +18,6 @@
 #include "outside/records/record.h"
 #include "outside/records/schedule.h"
 #include "outside/records/storage.h"
+#include "outside/records/sysinfo.h"
 #include "outside/records/user.h"
 #include "outside/records/video.h"

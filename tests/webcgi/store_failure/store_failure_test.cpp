@@ -102,6 +102,14 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/1005", {"GET", ""}},
         {"/1017", post_body(R"({"logRetention": 4, "photoRetention": 2})")},
         {"/1033", post_body(R"({"enable": 1, "wday": 3, "hour": 4, "minutes": 30, "seconds": 0})")},
+        // system information and service pages
+        {"/1012", post_body(R"({"hostName": "Gate", "deviceId": 4})")},
+        {"/6081", post_body(R"({"mainResolution": 3, "audioOutputOn": 1, "audioVolume": 50, "hdmiAudioOn": 1, )"
+                            R"("subResolution": 2, "wizardEnable": 0, "hostname": "Hall", "deviceId": 12, )"
+                            R"("displayMode": 1, "subEnable": 1})")},
+        {"/ipc", post_body(R"({"startip": "10.0.0.10", "chnNum": 2, "chnFre": 2})")},
+        {"/1023", {"GET", ""}},
+        {"/6301", post_body(R"({"filterEnable": 1, "filterType": 0, "filterList": [{"address": "10.0.0.1"}]})")},
     };
     return m;
 }

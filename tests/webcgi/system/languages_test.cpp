@@ -1,0 +1,102 @@
+// Language files of the web pages: the list ("/1001") and one page of a
+// language file ("/json").
+#include "sysinfo_fixture.h"
+
+using namespace nvrtest;
+using namespace sysinfotest;
+
+namespace {
+
+constexpr char kDir[] = "/opt/app/www/webfile/json";
+constexpr char kList[] = "/opt/app/www/webfile/json/languages.json";
+constexpr char kListNew[] = "/opt/app/www/webfile/json/languages_bak.json";
+
+class LanguageTest : public SysinfoTest {};
+
+TEST_F(LanguageTest, ListIsReplacedWholeUnderTheLock)
+{
+    root.mkdirs(kDir);
+    root.write_file(kList, "[\"old\"]\n");
+    CgiResult r = post("/1001", R"([{"name":"English","file":"en"},{"name":"Deutsch","file":"de"}])");
+    EXPECT_EQ(r.out, kOk);
+    EXPECT_TRUE(r.requests.empty());
+    EXPECT_EQ(root.read_file(kList), "[{\"name\":\"English\",\"file\":\"en\"},{\"name\":\"Deutsch\",\"file\":\"de\"}]\n");
+    EXPECT_FALSE(root.exists(kListNew));
+    EXPECT_TRUE(root.exists("/tmp/cgilockfile"));
+
+    // An empty list would wipe every language: nothing is written.
+    auto before = trace();
+    CgiResult e = get("/1001", "");
+    EXPECT_EQ(e.out, "");
+    EXPECT_TRUE(no_trace(before, e));
+}
+
+TEST_F(LanguageTest, ListKeptWhenTheNewOneCannotBeWritten)
+{
+    // No language directory, then a directory where the new file would go.
+    CgiResult r = post("/1001", "[1]");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(root.exists(kList));
+
+    root.mkdirs(kListNew);
+    root.write_file(kList, "KEEP");
+    r = post("/1001", "[1]");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(root.read_file(kList), "KEEP");
+}
+
+TEST_F(LanguageTest, PagesOfALanguageFile)
+{
+    root.mkdirs(kDir);
+    root.write_file(std::string(kDir) + "/en.json",
+                    "header\n"
+                    "{//login.json\n"
+                    "\"user\": \"User\",\n"
+                    "\"pass\": \"Password\"\n"
+                    "}//login.json\n"
+                    "{//setup=disk.json\n"
+                    "\"format\": \"Format\"\n"
+                    "}//setup=disk.json\n"
+                    "}//orphan.json\n");
+    root.write_file("/opt/app/www/webfile/secret.json", "{//login.json\nSECRET\n}//login.json\n");
+    const struct {
+        const char *query;
+        std::string answer;
+    } cases[] = {
+        {"lang=en&page=login", json_answer("{\n\"user\": \"User\",\n\"pass\": \"Password\"\n\n}")},
+        {"page=setup&lang=en&sub=disk", json_answer("{\n\"format\": \"Format\"\n\n}")},
+        {"lang=en&page=orphan", json_answer("\n}")},
+        {"lang=en&page=missing", json_answer("")},
+        {"lang=en", text_answer("ERROR PAGE.")},
+        {"lang=en&page=", text_answer("ERROR PAGE.")},
+        {"lang=fr&page=login", text_answer("ERROR LANG.")},
+        // The language names a file of the language directory only.
+        {"lang=../secret&page=login", text_answer("ERROR LANG.")},
+        {"lang=..%2Fsecret&page=login", text_answer("ERROR LANG.")},
+        {"xlang=en&page=login", text_answer("ERROR LANG.")},
+    };
+    for (const auto &c : cases) {
+        CgiResult r = get("/json", c.query);
+        EXPECT_EQ(r.out, c.answer) << c.query;
+        EXPECT_TRUE(r.requests.empty());
+    }
+}
+
+TEST_F(LanguageTest, LongPagesAreCut)
+{
+    root.mkdirs(kDir);
+    std::string file = "{//big.json\n";
+    // 400 lines of 1000 characters: more than the page may collect; lines
+    // longer than 1023 characters are read in pieces.
+    for (int i = 0; i < 400; i++)
+        file += std::string(999, 'a' + i % 26) + "\n";
+    file += std::string(3000, 'z') + "\n}//big.json\n";
+    root.write_file(std::string(kDir) + "/en.json", file);
+    CgiResult r = get("/json", "lang=en&page=big");
+    const std::string head = "Content-type: application/json\r\n\r\n";
+    ASSERT_EQ(r.out.compare(0, head.size(), head), 0);
+    EXPECT_EQ(r.out.size() - head.size(), 307199u);
+    EXPECT_EQ(r.out.substr(head.size(), 12), "{\n" + std::string(10, 'a'));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Shared pieces of the system information and service route tests: a
+// fixture with /tmp in place, stand-in programs first on PATH and the user
+// "admin" in the cookie, plus upload and answer helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <json-c/json.h>
+
+#include "harness.h"
+#include "outside/qxdb.h"
+#include "outside/qxdb_store.h"
+#include "system/sysinfo.h"
+
+namespace sysinfotest {
+
+using nvrtest::Buf;
+using nvrtest::Bytes;
+using nvrtest::CgiRequest;
+using nvrtest::CgiResult;
+
+const std::string kOk = nvrtest::text_answer("OK");
+const std::string kTextError = nvrtest::text_answer("CGI ERROR");
+const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+
+class SysinfoTest : public nvrtest::RouteTest {
+protected:
+    void SetUp() override
+    {
+        qxdb::close_all();
+        root.mkdirs("/tmp");
+        root.mkdirs("/testbin");
+    }
+    void TearDown() override { qxdb::close_all(); }
+
+    CgiResult run_env(CgiRequest req)
+    {
+        req.env["PATH"] = root.path("/testbin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+        req.cookie = "userName=admin";
+        CgiResult r = run(req);
+        qxdb::close_all();
+        return r;
+    }
+    CgiResult get(const std::string &path, const std::string &query = "")
+    {
+        return run_env(nvrtest::get(path, query));
+    }
+    CgiResult post(const std::string &path, const std::string &body)
+    {
+        return run_env(nvrtest::post_json(path, body));
+    }
+    // A multipart upload of one file under the field "file".
+    CgiResult upload(const std::string &path, const std::string &filename, const Bytes &data,
+                     const std::string &query = "")
+    {
+        const std::string boundary = "sysinfo-xyz";
+        CgiRequest r = nvrtest::get(path, query);
+        r.method = "POST";
+        r.content_type = "multipart/form-data; boundary=" + boundary;
+        r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
+                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+        return run_env(r);
+    }
+    // A stand-in program first on PATH.
+    void fake_program(const std::string &name, const std::string &script)
+    {
+        unlink(root.path("/testbin/" + name).c_str());
+        root.write_file("/testbin/" + name, "#!/bin/sh\n" + script);
+        chmod(root.path("/testbin/" + name).c_str(), 0755);
+    }
+    std::string param(const char *key, const char *def = "")
+    {
+        char v[256];
+        get_param_value(CONFIG_DB_PATH, key, v, sizeof v, def);
+        qxdb::close_all();
+        return v;
+    }
+};
+
+// The members of a JSON answer, parsed (nullptr when it is no JSON answer).
+inline json_object *parse_answer(const CgiResult &r)
+{
+    const std::string head = "Content-type: application/json\r\n\r\n";
+    if (r.out.compare(0, head.size(), head) != 0)
+        return nullptr;
+    return json_tokener_parse(r.out.c_str() + head.size());
+}
+
+// A record's text field as a string.
+template <size_t N>
+std::string text_of(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+// Standard output of a command (tests' own helper programs).
+inline std::string command_output(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+} // namespace sysinfotest

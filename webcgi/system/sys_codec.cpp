@@ -1,0 +1,259 @@
+#include "system/sys_codec.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <openssl/evp.h>
+
+#include "web_utils/file_utils.h"
+
+namespace {
+
+const char kUrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+int url_value(char c)
+{
+    const char *p = c ? strchr(kUrlAlphabet, c) : nullptr;
+    return p ? static_cast<int>(p - kUrlAlphabet) : -1;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+uint32_t le16(const unsigned char *p)
+{
+    return p[0] | static_cast<uint32_t>(p[1]) << 8;
+}
+
+uint32_t le32(const unsigned char *p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+
+// A member name unzip would place inside its target directory.
+bool member_name_inside(const unsigned char *name, uint32_t len)
+{
+    if (len == 0 || memchr(name, '\0', len))
+        return false;
+    if (name[0] == '/' || name[0] == '\\' || memchr(name, ':', len))
+        return false;
+    uint32_t start = 0;
+    for (uint32_t i = 0; i <= len; i++) {
+        if (i < len && name[i] != '/' && name[i] != '\\')
+            continue;
+        if (i - start == 2 && name[start] == '.' && name[start + 1] == '.')
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+int base64EncodeUrl(const unsigned char *in, int len, char *out, int out_size)
+{
+    if (!out || out_size <= 0)
+        return -1;
+    out[0] = '\0';
+    if (len < 0 || (len > 0 && !in))
+        return -1;
+    long need = (static_cast<long>(len) + 2) / 3 * 4;
+    if (need + 1 > out_size)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < len; i += 3) {
+        uint32_t v = static_cast<uint32_t>(in[i]) << 16;
+        if (i + 1 < len)
+            v |= static_cast<uint32_t>(in[i + 1]) << 8;
+        if (i + 2 < len)
+            v |= in[i + 2];
+        out[n++] = kUrlAlphabet[v >> 18 & 63];
+        out[n++] = kUrlAlphabet[v >> 12 & 63];
+        out[n++] = i + 1 < len ? kUrlAlphabet[v >> 6 & 63] : '=';
+        out[n++] = i + 2 < len ? kUrlAlphabet[v & 63] : '=';
+    }
+    out[n] = '\0';
+    return n;
+}
+
+int base64DecodeUrl(const char *in, unsigned char *out, int out_size)
+{
+    if (!in || !out || out_size < 0)
+        return -1;
+    size_t len = strlen(in);
+    while (len > 0 && in[len - 1] == '=')
+        len--;
+    if (len % 4 == 1 || strlen(in) - len > 2)
+        return -1;
+    int n = 0;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (size_t i = 0; i < len; i++) {
+        int v = url_value(in[i]);
+        if (v < 0)
+            return -1;
+        acc = (acc << 6 | static_cast<uint32_t>(v)) & 0xffffff;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            if (n >= out_size)
+                return -1;
+            out[n++] = static_cast<unsigned char>(acc >> bits & 0xff);
+        }
+    }
+    return n;
+}
+
+int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size)
+{
+    if (!in || !out || len < 0 || out_size < len / 4 * 3 + 3)
+        return -1;
+    EVP_ENCODE_CTX *ctx = EVP_ENCODE_CTX_new();
+    if (!ctx)
+        return -1;
+    EVP_DecodeInit(ctx);
+    int n = 0, tail = 0;
+    int rc = EVP_DecodeUpdate(ctx, out, &n, reinterpret_cast<const unsigned char *>(in), len);
+    bool ok = rc >= 0 && EVP_DecodeFinal(ctx, out + n, &tail) == 1;
+    EVP_ENCODE_CTX_free(ctx);
+    return ok ? n + tail : -1;
+}
+
+int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen)
+{
+    const int kIv = 16;
+    if (!in || !key || !out || strnlen(key, 32) < 32 || inlen < 2 * kIv || (inlen - kIv) % 16 != 0)
+        return -1;
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    if (!ctx)
+        return -1;
+    int n = 0, tail = 0;
+    bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key),
+                                 in) == 1 &&
+              EVP_DecryptUpdate(ctx, out, &n, in + kIv, inlen - kIv) == 1 &&
+              EVP_DecryptFinal_ex(ctx, out + n, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? n + tail : -1;
+}
+
+void get_url_encode(const char *in, char *out, size_t out_size)
+{
+    if (!out || out_size == 0)
+        return;
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(in ? in : ""); *p; p++) {
+        bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                     strchr("-_.~", *p);
+        size_t need = plain ? 1 : 3;
+        if (n + need >= out_size)
+            break;
+        if (plain) {
+            out[n++] = static_cast<char>(*p);
+        } else {
+            out[n++] = '%';
+            out[n++] = kHex[*p >> 4];
+            out[n++] = kHex[*p & 15];
+        }
+    }
+    out[n] = '\0';
+}
+
+void get_url_decode(const char *in, char *out, size_t out_size)
+{
+    if (!out || out_size == 0)
+        return;
+    size_t n = 0;
+    for (const char *p = in ? in : ""; *p && n + 1 < out_size; p++) {
+        char c = *p;
+        if (c == '%' && hex_value(p[1]) >= 0 && hex_value(p[2]) >= 0) {
+            c = static_cast<char>(hex_value(p[1]) << 4 | hex_value(p[2]));
+            p += 2;
+            if (c == '\0')
+                break;
+        }
+        out[n++] = c;
+    }
+    out[n] = '\0';
+}
+
+int sys_read_command(const char *cmd, char *buf, size_t size)
+{
+    if (!buf || size == 0)
+        return -1;
+    buf[0] = '\0';
+    if (!cmd)
+        return -1;
+    fflush(stdout);
+    FILE *p = popen(cmd, "r");
+    if (!p)
+        return -1;
+    size_t n = fread(buf, 1, size - 1, p);
+    buf[n] = '\0';
+    int rc = pclose(p);
+    if (rc != 0 && n == 0)
+        return -1;
+    return 0;
+}
+
+bool zip_members_stay_inside(const char *file)
+{
+    int size = 0;
+    char *data = qx_get_file_data(file, &size);
+    if (!data)
+        return false;
+    const unsigned char *z = reinterpret_cast<const unsigned char *>(data);
+    const uint32_t total = static_cast<uint32_t>(size);
+    bool ok = false;
+    // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
+    for (int64_t eocd = static_cast<int64_t>(total) - 22; eocd >= 0 && eocd + 65557 >= total; eocd--) {
+        const unsigned char *e = z + eocd;
+        if (le32(e) != 0x06054b50)
+            continue;
+        uint32_t count = le16(e + 10), cd_size = le32(e + 12), cd_off = le32(e + 16);
+        // ZIP64 archives and split archives are not packages of ours.
+        if (count == 0xffff || cd_off == 0xffffffff || le16(e + 4) != 0 || le16(e + 6) != 0 ||
+            static_cast<uint64_t>(cd_off) + cd_size > static_cast<uint64_t>(eocd))
+            break;
+        ok = count > 0;
+        uint64_t p = cd_off;
+        for (uint32_t i = 0; ok && i < count; i++) {
+            if (p + 46 > static_cast<uint64_t>(cd_off) + cd_size || le32(z + p) != 0x02014b50) {
+                ok = false;
+                break;
+            }
+            const unsigned char *c = z + p;
+            uint32_t name_len = le16(c + 28), extra = le16(c + 30), comment = le16(c + 32);
+            uint32_t mode = le32(c + 38) >> 16;
+            if (p + 46 + name_len > static_cast<uint64_t>(cd_off) + cd_size)
+                ok = false;
+            else if (!member_name_inside(c + 46, name_len) || (mode & S_IFMT) == S_IFLNK)
+                ok = false;
+            p += 46 + static_cast<uint64_t>(name_len) + extra + comment;
+        }
+        break;
+    }
+    free(data);
+    return ok;
+}
+
+const char *tmp_file_name(const char *device_path)
+{
+    static const char kTmp[] = "/tmp/";
+    if (!device_path || strncmp(device_path, kTmp, sizeof kTmp - 1) != 0)
+        return nullptr;
+    const char *name = device_path + sizeof kTmp - 1;
+    if (!*name || strchr(name, '/') || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return nullptr;
+    return name;
+}

@@ -1,0 +1,43 @@
+// Codings and file checks of the system pages: Base64 (plain and URL-safe),
+// percent coding of paths, the customisation package cipher, the member
+// names of a ZIP archive, a command's first output line, and the one test
+// for "a file directly under /tmp".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// URL-safe Base64 ("-" and "_" for "+" and "/", "=" padding kept). The
+// encoded text and its NUL must fit into out_size; returns its length, or
+// -1 (out is then "").
+int base64EncodeUrl(const unsigned char *in, int len, char *out, int out_size);
+// Decodes URL-safe Base64, padded or not. Returns the number of bytes, or
+// -1 for a text that is not URL-safe Base64 or does not fit.
+int base64DecodeUrl(const char *in, unsigned char *out, int out_size);
+
+// Plain Base64 with line breaks allowed. Returns the number of bytes, or -1.
+int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size);
+
+// Customisation packages: AES-256-CBC with the 32 key characters as the
+// key, the first 16 bytes of the input as the IV, PKCS#7 padding. out has
+// room for inlen bytes. Returns the plain length, or -1.
+int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen);
+
+// Percent coding: everything but letters, digits and "-_.~" is written as
+// %XX. Both stop short of out_size (the result is cut, never overrun); the
+// decoder stops at a decoded NUL.
+void get_url_encode(const char *in, char *out, size_t out_size);
+void get_url_decode(const char *in, char *out, size_t out_size);
+
+// The first output of a fixed command line (no request text), at most
+// size-1 bytes. -1 (buf "") when it cannot run.
+int sys_read_command(const char *cmd, char *buf, size_t size);
+
+// True when every member of the ZIP archive unpacks inside the target
+// directory: no absolute name, no ".." part, no drive letter, no symbolic
+// link; false as well for a file that is no readable ZIP archive.
+bool zip_members_stay_inside(const char *file);
+
+// The name of a device path that names a file directly under "/tmp"
+// ("/tmp/<name>", no further "/", not "." or ".."), or nullptr.
+const char *tmp_file_name(const char *device_path);
