@@ -3,7 +3,8 @@
 //   webmonitor NAME SECONDS   waits SECONDS, then ends every process named NAME
 //   killall NAME              (the same program under that name) ends them now
 //
-// "Ends" is SIGTERM to each process of this user whose command name is NAME.
+// "Ends" is SIGTERM to each process whose command name is NAME and that
+// belongs to this user (to any user when run by root).
 // On a development machine (NVR_ROOT set) only processes started under the
 // same root are ended, so that a demo never stops anything else of the
 // host's. Exit status 0 when a process was ended, 1 when none was, 2 on a
@@ -70,7 +71,9 @@ int end_all(const char *name)
             continue;
         pid_t pid = static_cast<pid_t>(atol(e->d_name));
         struct stat st;
-        if (pid == self || stat(("/proc/" + std::string(e->d_name)).c_str(), &st) != 0 || st.st_uid != getuid())
+        // tcpdump gives up root for a user of its own: root may end it anyway.
+        if (pid == self || stat(("/proc/" + std::string(e->d_name)).c_str(), &st) != 0 ||
+            (getuid() != 0 && st.st_uid != getuid()))
             continue;
         std::string comm = read_proc(pid, "comm");
         if (!comm.empty() && comm.back() == '\n')
