@@ -139,6 +139,12 @@ bool regular_file(const std::string &path)
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool directory(const char *device_path)
+{
+    struct stat st;
+    return stat(nvr_path(device_path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 void on_set_capture_start(const char *text)
@@ -151,7 +157,10 @@ void on_set_capture_start(const char *text)
     member_text(req.obj, "port", port);
     member_text(req.obj, "nic", nic);
     member_text(req.obj, "mntPath", dir);
-    if (!is_nic(nic) || !is_capture_dir(dir) || (ip[0] && !is_address(ip)) || (port[0] && !is_port(port))) {
+    // A directory that is not there could hold no capture: refused like a
+    // malformed one rather than answered as a capture that runs.
+    if (!is_nic(nic) || !is_capture_dir(dir) || !directory(dir) || (ip[0] && !is_address(ip)) ||
+        (port[0] && !is_port(port))) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }

@@ -344,8 +344,9 @@ void on_ipc_status_cb(int count, const void *payload)
 {
     int records = payload ? bounded(count) : 0;
     int next = 0;
+    const int channels = channel_count();
     json_object *list = json_object_new_array();
-    for (int chn = 0; chn < channel_count(); chn++) {
+    for (int chn = 0; chn < channels; chn++) {
         CameraRecord camera;
         OsdRecord osd;
         if (!read_channel(chn, &camera, &osd)) {

@@ -147,6 +147,8 @@ TEST_F(CaptureTest, HostileStartRunsNothing)
         R"({"nic":"eth9","mntPath":"/mnt/sda1"})",
         R"({"nic":"eth0"})",
         R"({"nic":"eth0","mntPath":"mnt/sda1"})",
+        R"({"nic":"eth0","mntPath":"/mnt/sdb9"})",
+        R"({"nic":"eth0","mntPath":"/mnt/sda1/ravevo-20240101000000"})",
         R"({"nic":"eth0","mntPath":"/mnt/../mnt/nand/app"})",
         R"({"nic":"eth0","mntPath":"/mnt/sda1/.."})",
         R"({"nic":"eth0","mntPath":"/mnt/sda 1"})",
