@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // Daemon requests of the status pages; each is answered by code + 5000.
 enum {

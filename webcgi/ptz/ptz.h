@@ -6,9 +6,9 @@
 
 #include <json-c/json.h>
 
-#include "outside/qxdb_ptz.h"
+#include "nvr_records.h"
+#include "outside/qxdb.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 // Daemon requests of the PTZ pages.
 enum {
