@@ -34,6 +34,10 @@ stop() {
         wait "$pid" 2>/dev/null || true
     done
     WEB_PID="" SIM_PID=""
+    # A capture the tour (or a visitor) left running, and its watchdog.
+    for prog in tcpdump webmonitor; do
+        [ -x "$ROOT/usr/bin/killall" ] && NVR_ROOT="$ROOT" "$ROOT/usr/bin/killall" $prog 2>/dev/null || true
+    done
 }
 trap 'stop' EXIT
 trap 'echo; echo "stopping"; stop; exit 0' INT TERM HUP
@@ -46,6 +50,16 @@ NVR_ROOT="$ROOT" "$SEED" "$SRC/demo/seed.txt"
 # Texts of the log pages.
 mkdir -p "$ROOT/opt/app/trans"
 cp "$SRC/webcgi/outside/trans/en.txt" "$ROOT/opt/app/trans/"
+# Packet capture: Debian's tcpdump on the loopback interface into a storage
+# directory tcpdump's own user may write; our webmonitor as the watchdog and,
+# under the name killall, as the stopper (it ends only programs started
+# under this root).
+mkdir -p "$ROOT/usr/bin" "$ROOT/www" "$ROOT/proc/net" "$ROOT/mnt/sda1"
+echo "lo 127.0.0.1" >"$ROOT/proc/net/if_inet4"
+chmod 1777 "$ROOT/mnt/sda1"
+if command -v tcpdump >/dev/null; then ln -s "$(command -v tcpdump)" "$ROOT/usr/bin/tcpdump"; fi
+ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/www/webmonitor"
+ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/usr/bin/killall"
 
 "$SIM" --root "$ROOT" --scenario "$SRC/demo/scenario.txt" --log "$DEMO/daemon-requests.jsonl" 2>"$DEMO/coresim.err" &
 SIM_PID=$!
@@ -130,6 +144,9 @@ step "Open playback of that session at 08:00 (the answer carries its stream sour
 step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
 step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
     -d '{"chnid":2}' "$URL/6024"
+step "Start a packet capture of the loopback interface into /mnt/sda1 (tcpdump, ended by a watchdog after 300 s)" \
+    -H "$J" -H "$C" -d '{"ip":"","port":"","nic":"lo","mntPath":"/mnt/sda1"}' "$URL/8005"
+capture=$(sed -n 's/.*"fileName": "\(ravevo-[0-9]*\)".*/\1/p' "$DEMO/tour/$n.txt")
 step "Export the configuration (the profile tool writes it to /tmp)" -H "$C" "$URL/1007"
 n=$((n + 1))
 bold "$n. Download the exported file (headers shown, the file saved)"
@@ -137,6 +154,17 @@ printf '$ curl -H %s -o nvr_config.bin %s\n' "'$C'" "$URL/1013"
 curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/nvr_config.bin" -H "$C" "$URL/1013" || true
 tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length):' | sed 's/^/  /'
 printf '  (%s bytes)\n\n' "$(wc -c <"$DEMO/nvr_config.bin")"
+n=$((n + 1))
+bold "$n. Stop the capture and download what it recorded (one tar archive, listed with tar -tf)"
+printf '$ curl -H %s %s\n' "'$C'" "$URL/8006"
+curl -sS -H "$C" "$URL/8006" | sed 's/^/  /'
+printf '\n$ curl -H %s -o packet.tar %s\n' "'$C'" "$URL/8007?/mnt/sda1/$capture"
+sleep 0.5
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/packet.tar" -H "$C" "$URL/8007?/mnt/sda1/$capture" || true
+tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length):' | sed 's/^/  /'
+printf '$ tar -tvf packet.tar\n'
+tar -tvf "$DEMO/packet.tar" 2>&1 | sed 's/^/  /' || true
+printf '\n'
 step "Import it again with a multipart upload, as a Windows browser names it" -H "$C" \
     -F "file=@$DEMO/nvr_config.bin;filename=C:\\Users\\demo\\Documents\\nvr_config.bin" "$URL/1008"
 
