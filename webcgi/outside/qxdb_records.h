@@ -417,3 +417,5 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 #include "outside/qxdb_alarm.h"
 // System maintenance (retention, automatic restart), in a header of its own.
 #include "outside/qxdb_maintain.h"
+// Smart analytics and licence-plate events, the plate lists, in a header of their own.
+#include "outside/qxdb_smart.h"
