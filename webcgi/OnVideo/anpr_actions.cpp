@@ -179,7 +179,8 @@ void on_set_anpr_mode_params(const char *req)
                       (changes = save_anpr_dialog_data(cgi_json_member(j.obj, "dialog", json_type_object), &rec,
                                                        mode, chn)) >= 0;
         if (stored) {
-            changes += cgi_fields_apply(j.obj, kModeEnable, &rec);
+            if (cgi_fields_apply(j.obj, kModeEnable, &rec) > 0)
+                changes++;
             stored = (changes == 0 || write_anpr_event(CONFIG_DB_PATH, &rec, mode) == 0) && batch.commit();
         }
         if (!cgi_stored(stored, kModeAnswers))
