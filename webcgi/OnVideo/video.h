@@ -65,3 +65,33 @@ void on_set_osdconfig_cb(int count, const void *payload);
 void on_get_ipc_privacy_mask_cb(int count, const void *payload);
 void on_get_ipc_model_type_cb(int count, const void *payload);
 void on_set_privacy_edit_cb(int count, const void *payload);
+
+// Smart analytics event actions.
+void on_get_smart_event_schedule(const char *req);
+void on_set_smart_event_schedule(const char *req);
+void on_set_vca_allrtm_others(const char *req);
+void on_get_vca_common_para(const char *req);
+
+// Licence-plate recognition.
+void on_get_anpr_mode_params(const char *req);
+void on_set_anpr_mode_params(const char *req);
+void on_get_anpr_settings(const char *req);
+void on_set_anpr_settings(const char *req);
+void on_set_anpr_del_lpr_plate(const char *req);
+void on_set_anpr_add_lpr_plate(const char *req);
+void on_set_anpr_update_lpr_plate(const char *req);
+void on_get_anpr_support_anpr(const char *req);
+void on_get_ipc_zoom_state(const char *req);
+void on_get_ipc_anpr_wildcards(const char *req);
+void on_set_ipc_anpr_wildcards(const char *req);
+
+// Reply functions of licence-plate recognition.
+void on_get_anpr_settings_cb(int count, const void *payload);
+void on_set_anpr_settings_cb(int count, const void *payload);
+void on_get_anpr_support_anpr_cb(int count, const void *payload);
+void on_get_ipc_zoom_state_cb(int count, const void *payload);
+void on_get_ipc_anpr_wildcards_cb(int count, const void *payload);
+void on_set_ipc_anpr_wildcards_cb(int count, const void *payload);
+
+// A request text that holds nothing but blanks (a missing body).
+bool video_request_empty(const char *req);

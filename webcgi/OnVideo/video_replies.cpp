@@ -1,5 +1,6 @@
 // Reply table of the video and event module: reply code, record size and
 // the reply function that answers it.
+#include "OnVideo/anpr.h"
 #include "OnVideo/motion.h"
 #include "OnVideo/osd.h"
 #include "OnVideo/privacy_mask.h"
@@ -15,6 +16,12 @@ const IpcReplyRow kReplies[] = {
     {REPLY_CAM_MASK_GET, sizeof(CamMaskRecord), BY_RECORD, on_get_ipc_privacy_mask_cb},
     {REPLY_CAM_MODEL_TYPE, sizeof(int32_t), BY_RECORD, on_get_ipc_model_type_cb},
     {REPLY_CAM_MASK_EDIT, sizeof(int32_t), BY_RECORD, on_set_privacy_edit_cb},
+    {REPLY_ANPR_SETTINGS, sizeof(AnprSettingsRecord), BY_RECORD, on_get_anpr_settings_cb},
+    {REPLY_ANPR_SETTINGS_SET, sizeof(int32_t), BY_RECORD, on_set_anpr_settings_cb},
+    {REPLY_ANPR_SUPPORT, sizeof(AnprSupportRecord), BY_RECORD, on_get_anpr_support_anpr_cb},
+    {REPLY_IPC_ZOOM_STATE, sizeof(IpcZoomStateRecord), BY_RECORD, on_get_ipc_zoom_state_cb},
+    {REPLY_ANPR_WILDCARDS, sizeof(AnprWildcardRecord), BY_RECORD, on_get_ipc_anpr_wildcards_cb},
+    {REPLY_ANPR_WILDCARDS_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_anpr_wildcards_cb},
 };
 
 } // namespace

@@ -358,3 +358,64 @@ QXDB_TABLE_SCHEDULE_CALLS(alarm_chn)
 // The PTZ event kind under which the PTZ actions of camera alarm input
 // `index` are kept (the event number is the channel); -1 for another index.
 int32_t converse_chn_alarmid_to_event_in(int32_t index);
+
+// ---- Smart analytics and licence-plate events, plate lists -------------------
+// Keyed by channel and event type (or list mode); the plate lists are in
+// ANPR_DB_PATH. Same rules as the calls above.
+// ---- Smart events: channel 0-63, event type 0-8 ------------------------------
+// The record's chnid names the channel it is stored for.
+int32_t read_smart_event(const char *path, SmartEventRecord *r, int32_t chn, int32_t type);
+int32_t write_smart_event(const char *path, const SmartEventRecord *r, int32_t type);
+// Stores the record for every channel of the mask, each with its own chnid.
+int32_t copy_smart_events(const char *path, const SmartEventRecord *r, uint64_t mask, int32_t type);
+
+int32_t read_smart_event_effective_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t write_smart_event_effective_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t copy_smart_event_effective_schedules(const char *path, const ScheduleRecord *s, uint64_t mask, int32_t type);
+int32_t read_smart_event_audible_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t write_smart_event_audible_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t copy_smart_event_audible_schedules(const char *path, const ScheduleRecord *s, uint64_t mask, int32_t type);
+int32_t read_smart_event_mail_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t write_smart_event_mail_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t copy_smart_event_mail_schedules(const char *path, const ScheduleRecord *s, uint64_t mask, int32_t type);
+int32_t read_smart_event_ptz_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t write_smart_event_ptz_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t type);
+int32_t copy_smart_event_ptz_schedules(const char *path, const ScheduleRecord *s, uint64_t mask, int32_t type);
+
+// Names of an event type's white-LED and HTTP-notification tables: `which`
+// 0 the schedule table, 1 the parameter table. -1 (buffer emptied) for an
+// unknown type or table, or a buffer too small.
+int32_t get_vca_white_table_name(int32_t which, int32_t type, char *buf, int32_t size);
+int32_t get_vca_http_table_name(int32_t which, int32_t type, char *buf, int32_t size);
+
+// The copy mask of a channel string: character i "1" sets bit i (i < 64).
+uint64_t get_channel_mask(const char *text);
+
+// ---- Licence-plate events: channel 0-63, mode -1 to 2 -------------------------
+int32_t read_anpr_event(const char *path, AnprEventRecord *r, int32_t chn, int32_t mode);
+int32_t write_anpr_event(const char *path, const AnprEventRecord *r, int32_t mode);
+
+int32_t read_anpr_effective_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t write_anpr_effective_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t read_anpr_audible_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t write_anpr_audible_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t read_anpr_mail_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t write_anpr_mail_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t read_anpr_ptz_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t mode);
+int32_t write_anpr_ptz_schedule(const char *path, const ScheduleRecord *s, int32_t chn, int32_t mode);
+
+// ---- Plate lists (ANPR_DB_PATH) -------------------------------------------------
+// One entry per plate text: writing a listed plate replaces its entry.
+// Each call is one transaction (inside an open qxdb::Batch, part of it).
+int32_t write_anpr_list_replace_batch(const char *path, const AnprPlateEntry *entries, int32_t count);
+// Removes the entries of these plates (plates not listed are no error).
+int32_t delete_anpr_lists(const char *path, const AnprPlateEntry *entries, int32_t count);
+int32_t delete_anpr_list(const char *path, const AnprPlateEntry *entry);
+int32_t write_anpr_list(const char *path, const AnprPlateEntry *entry);
+// Changes the entry of a listed plate; -1 when the plate is not listed.
+int32_t update_anpr_list(const char *path, const AnprPlateEntry *entry);
+// The entry of the plate; `found` is all zeros (empty plate) when the plate
+// is not listed. 0 either way, -1 when the list could not be read.
+int32_t read_anpr_list_plate(const char *path, AnprPlateEntry *found, const char *plate);
+// Every listed entry, at most `capacity` (in no particular order).
+int32_t read_anpr_lists(const char *path, AnprPlateEntry *entries, int32_t capacity, int32_t *count);

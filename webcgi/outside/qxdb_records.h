@@ -17,6 +17,7 @@
 #include "outside/records/ptz.h"
 #include "outside/records/record.h"
 #include "outside/records/schedule.h"
+#include "outside/records/smart.h"
 #include "outside/records/storage.h"
 #include "outside/records/sysinfo.h"
 #include "outside/records/user.h"

@@ -68,6 +68,14 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6122", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
         {"/6123", post_body(R"({"cnt":1,"chnid":[1],"triAlarms":1})")},
         {"/6165", post_body(R"({"camId":3,"cnt":2,"chnid":[3,4],"schedule":[]})")},
+        // smart analytics events, licence-plate recognition and plate lists
+        {"/6149", post_body(R"({"chnid":0,"event":0,"enable":1})")},
+        {"/6150", post_body(R"({"channel":1,"event":0,"type":0,"triAlarms":3})")},
+        {"/6180", post_body(R"({"chnid":1,"mode":0,"enable":1})")},
+        {"/6182", post_body(R"({"chnid":1,"dialog":{"triAlarms":2}})")},
+        {"/6183", post_body(R"({"cnt":1,"plate":["P1"]})")},
+        {"/6184", post_body(R"({"cnt":1,"plate":[["black","P1"]]})")},
+        {"/6185", post_body(R"({"cnt":1,"plate":[["P0","white","P1"]]})")},
         // camera
         {"/2003", post_body(R"({"id": 2, "name": "Hall", "enable": 1, "camProtocol": 2, "ipAddr": "10.0.0.22", )"
                             R"("managePort": 85, "transmitProtocol": 1, "syncTime": 1, "userName": "new", )"
