@@ -67,6 +67,7 @@ void name_part(char *out, size_t size, const struct tm &tm, time_t secs)
 
 void daemon_time(char (&out)[PB_TIME_TEXT], const struct tm &tm)
 {
+    memset(out, 0, sizeof out);
     snprintf(out, sizeof out, "%d-%d-%d %d:%d:%d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
              tm.tm_min, tm.tm_sec);
 }
