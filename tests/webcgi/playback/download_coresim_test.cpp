@@ -95,6 +95,27 @@ TEST(DownloadFromCoresim, TheRecordingArrivesByteForByteThroughAFileAndAPipe)
     }
 }
 
+TEST(DownloadFromCoresim, ABrowserThatLeavesEndsTheProgramCleanly)
+{
+    TestRoot root;
+    // About 16 MB of chunks: far more than the reader below takes.
+    Coresim sim(root, std::string("1173 6173 h264:") + SAMPLE_H264 + " fps=25 width=160 height=120 repeat=1000\n");
+    ASSERT_TRUE(root.exists("/var/run/qxsocket"));
+    // The browser reads 5000 bytes and closes the connection; webcgi's
+    // exit status is kept in a file.
+    root.write_file("/sim/leave.sh", "#!/bin/sh\n( \"$WEBCGI\"; echo $? >\"$NVR_ROOT/sim/status\" ) | head -c 5000 >/dev/null\n");
+    chmod(root.path("/sim/leave.sh").c_str(), 0755);
+    CgiRequest req = post_json("/4013", kBody);
+    req.env["WEBCGI"] = WEBCGI_PATH;
+    req.real_waits = true;
+    req.timeout_s = 30;
+    CgiResult r = run_cgi(req, root.path("/sim/leave.sh"));
+    EXPECT_EQ(r.status, 0);
+    // Not killed by SIGPIPE (status 141 from the shell): a normal exit.
+    EXPECT_EQ(root.read_file("/sim/status"), "0\n");
+    EXPECT_EQ(root.list("/tmp"), std::vector<std::string>{}) << "nothing left behind";
+}
+
 TEST(CoresimRecording, ScenarioLinesNameAFileAndItsOptions)
 {
     Scenario s;
