@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum {
     QX_FRAME_VIDEO = 1,
