@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -399,7 +400,7 @@ TEST(TrackedAllocation, CountsBytesAndBlocksPerTag)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(static_cast<unsigned char *>(b)[299], 0);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(std::max_align_t), 0u) << "as aligned as malloc's own";
     QxMemStats s = qx_mem_stats(tag);
     EXPECT_EQ(s.bytes, 400);
     EXPECT_EQ(s.blocks, 2);
