@@ -207,6 +207,10 @@ strip -o "$W/update.stripped" "$BUILD/update/update"
 strip -o "$W/floor_store.stripped" "$W/floor_store"
 size_of() { wc -c <"$1" | tr -d ' '; }
 
+# ---- A long recording download (writes bench/download.md).
+echo "== recording download"
+"$SRC/bench/download.sh" "$BUILD" >/dev/null || echo "download bench failed" >&2
+
 # ---- The table, with ratios to the store-and-JSON floor.
 OUT=$SRC/docs/performance.md
 CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
@@ -291,6 +295,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
     printf -- '- a waited query answered at once within 5 ms of the reply: %.2f ms (%s).\n' \
         "$(echo "$AFTER_REPLY" | awk '{print $1/1000}')" "$(echo "$AFTER_REPLY" | awk '{print ($1 <= 5000) ? "met" : "missed"}')"
     echo
+    [ -f "$SRC/bench/download.md" ] && cat "$SRC/bench/download.md"
     cat "$SRC/bench/notes.md"
 } >"$OUT.new"
 mv "$OUT.new" "$OUT"

@@ -141,6 +141,20 @@ step "Search the recordings of channel 0 on 1 March (the daemon lists the sectio
 step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -H "$C" \
     -d '{"channelId":0,"sid":21,"startTime":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59","playTime":"2024-03-01 08:00:00"}' \
     "$URL/4001"
+n=$((n + 1))
+bold "$n. Download two seconds of channel 0 as an AVI file (the daemon streams it in pieces)"
+printf '$ curl -H %s -H %s -d %s -o recording.avi %s\n' "'$J'" "'$C'" \
+    "'{\"id\":0,\"streamType\":0,\"startTime\":\"2024-03-01T08:00:00Z\",\"endTime\":\"2024-03-01T08:00:02Z\"}'" "$URL/4013"
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/recording.avi" -H "$J" -H "$C" \
+    -d '{"id":0,"streamType":0,"startTime":"2024-03-01T08:00:00Z","endTime":"2024-03-01T08:00:02Z"}' "$URL/4013" || true
+tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length|transfer-encoding):' | sed 's/^/  /'
+printf '  (%s bytes)\n' "$(wc -c <"$DEMO/recording.avi")"
+if command -v ffprobe >/dev/null; then
+    ffprobe -v error -count_packets -select_streams v \
+        -show_entries stream=codec_name,width,height,nb_read_packets -of default=nw=1 "$DEMO/recording.avi" |
+        tr '\n' ' ' | sed 's/^/  ffprobe: /; s/$/\n/'
+fi
+printf '  play it: ffplay %s (or mpv, vlc)\n\n' "$DEMO/recording.avi"
 step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
 step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
     -d '{"chnid":2}' "$URL/6024"
@@ -186,6 +200,7 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
         1159) what="recording search (answered)" ;;
         1162) what="open playback (answered)" ;;
         3502) what="session source address (answered)" ;;
+        1173) what="recording download (streamed in chunks)" ;;
         *) what="" ;;
         esac
         printf '  %5s  %4s bytes  %s\n' "$code" "$size" "$what"

@@ -210,6 +210,22 @@ expect "camera list" 200 '~{ "IPC": [ { "id": 0, "enable": 1, "name": "Gate A", 
 grep -qF '"maxIPCNums": 4 }' "$BODY" || fail "camera list: maxIPCNums"
 [ "$(daemon_codes)" = "3201 3433 " ] || fail "waited requests: daemon saw $(daemon_codes)"
 
+# ---- A recording download: the daemon streams the sample recording in
+# pieces, the AVI reaches the browser through the server's pipe.
+http -H "$J" -d '{"id":0,"streamType":0,"startTime":"2024-03-01T08:00:00Z","endTime":"2024-03-01T08:00:02Z"}' "$URL/4013"
+[ "$STATUS" = 200 ] || fail "download: status $STATUS"
+grep -qi '^content-type: *application/octet-stream$' "$HDR" || fail "download: $(cat "$HDR")"
+grep -q '^Content-Disposition: attachment; filename= 1DDD2024_3_1_8_0_0_[0-9]*-2024_3_1_8_0_2_[0-9]*_0.avi$' "$HDR" ||
+    fail "download name: $(cat "$HDR")"
+[ "$(head -c 4 "$BODY")" = RIFF ] || fail "download: no AVI ($(head -c 40 "$BODY" | od -c | head -2))"
+if command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null; then
+    packets=$(ffprobe -v error -count_packets -select_streams v -show_entries stream=codec_name,nb_read_packets \
+        -of csv=p=0 "$BODY")
+    [ "$packets" = "h264,50" ] || fail "download: ffprobe sees \"$packets\", want h264,50"
+    ffmpeg -v error -i "$BODY" -map 0:v -c copy -f h264 - | cmp -s - "$SRC/demo/recording.h264" ||
+        fail "download: the frames differ from the recording the daemon sent"
+fi
+
 # ---- The server is still up, and no request crashed or tripped a sanitizer.
 http "$URL/6103?1"
 expect "after everything" 200 '=OK'

@@ -1,6 +1,7 @@
 // coresim: a stand-in for the recorder's core daemon on a development
 // machine. Listens on $ROOT/var/run/qxsocket, logs every request as one JSON
 // line and answers from a scenario file (docs/coresim.md).
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "nvr_io.h"
 #include "nvr_root.h"
+#include "outside/qx_avi.h"
 #include "outside/qxsocket.h"
 #include "scenario.h"
 
@@ -60,6 +62,73 @@ void log_request(const QxMsgHead &h, const std::string &payload)
     json_object_put(o);
 }
 
+bool send_reply(int fd, uint32_t code, uint32_t seq, const void *payload, size_t size)
+{
+    QxMsgHead out = {QX_MSG_MAGIC, QX_MSG_HEAD_SIZE, static_cast<uint32_t>(getpid()), code, seq,
+                     static_cast<uint32_t>(size), {0, 0}};
+    return io_write_full(fd, &out, sizeof out) && io_write_full(fd, payload, size);
+}
+
+// Streams a recording as the daemon does: each frame in chunks of at most
+// st.chunk bytes, a chunk being the frame descriptor, the piece's offset
+// and length and the piece itself (only the used part of the 614496-byte
+// record is sent), then a last chunk whose length says how it ended.
+// The request (1173) gives the channel at 0 and the start time at 8.
+bool send_stream(int fd, uint32_t code, uint32_t seq, const SimStream &st, const std::string &request)
+{
+    int32_t chn = 0;
+    if (request.size() >= 4)
+        memcpy(&chn, request.data(), 4);
+    int64_t start_us = 0;
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    if (request.size() >= 40 && sscanf(request.c_str() + 8, "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon,
+                                       &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) == 6) {
+        tm.tm_year -= 1900;
+        tm.tm_mon -= 1;
+        tm.tm_isdst = -1;
+        start_us = static_cast<int64_t>(mktime(&tm)) * 1000000;
+    }
+    std::string chunk;
+    int32_t n = 0;
+    for (int rep = 0; rep < st.repeat; rep++) {
+        for (const H264Frame &f : st.frames) {
+            QxFrameDesc d;
+            memset(&d, 0, sizeof d);
+            d.frame_type = QX_FRAME_VIDEO;
+            d.video_codec = QX_VIDEO_H264;
+            d.width = st.width;
+            d.height = st.height;
+            d.frame_rate = st.fps;
+            d.key_frame = f.key ? 1 : 0;
+            d.time_us = start_us + static_cast<int64_t>(n) * 1000000 / st.fps;
+            d.audio_codec = QX_AUDIO_NONE;
+            d.frame_size = static_cast<int32_t>(f.bytes.size());
+            d.chn = chn;
+            d.seq = n++;
+            for (size_t off = 0; off < f.bytes.size(); off += static_cast<size_t>(st.chunk)) {
+                int32_t o = static_cast<int32_t>(off);
+                int32_t len = static_cast<int32_t>(std::min(f.bytes.size() - off, static_cast<size_t>(st.chunk)));
+                chunk.assign(reinterpret_cast<const char *>(&d), sizeof d);
+                chunk.append(reinterpret_cast<const char *>(&o), 4);
+                chunk.append(reinterpret_cast<const char *>(&len), 4);
+                chunk.append(f.bytes, off, static_cast<size_t>(len));
+                if (!send_reply(fd, code, seq, chunk.data(), chunk.size()))
+                    return false;
+            }
+        }
+    }
+    if (!st.has_end)
+        return true;
+    QxFrameDesc d;
+    memset(&d, 0, sizeof d);
+    int32_t zero = 0;
+    chunk.assign(reinterpret_cast<const char *>(&d), sizeof d);
+    chunk.append(reinterpret_cast<const char *>(&zero), 4);
+    chunk.append(reinterpret_cast<const char *>(&st.end), 4);
+    return send_reply(fd, code, seq, chunk.data(), chunk.size());
+}
+
 void serve(int fd)
 {
     for (;;) {
@@ -76,9 +145,10 @@ void serve(int fd)
         for (const SimReply &r : it->second) {
             if (r.delay_ms)
                 usleep(static_cast<useconds_t>(r.delay_ms) * 1000);
-            QxMsgHead out = {QX_MSG_MAGIC, QX_MSG_HEAD_SIZE, static_cast<uint32_t>(getpid()),
-                             static_cast<uint32_t>(r.code), h.seq, static_cast<uint32_t>(r.payload.size()), {0, 0}};
-            if (!io_write_full(fd, &out, sizeof out) || !io_write_full(fd, r.payload.data(), r.payload.size()))
+            bool sent = r.stream ? send_stream(fd, static_cast<uint32_t>(r.code), h.seq, *r.stream, payload)
+                                 : send_reply(fd, static_cast<uint32_t>(r.code), h.seq, r.payload.data(),
+                                              r.payload.size());
+            if (!sent)
                 break;
         }
     }

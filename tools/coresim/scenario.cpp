@@ -117,6 +117,42 @@ bool parse_item(const std::string &item, const std::string &base_dir, std::strin
     return err = "unknown payload item " + item, false;
 }
 
+// Options of a streamed recording ("fps=25"); false for a word that is none.
+bool parse_stream_option(const std::string &word, SimStream &st, std::string &err)
+{
+    size_t eq = word.find('=');
+    if (eq == std::string::npos)
+        return false;
+    std::string key = word.substr(0, eq), val = word.substr(eq + 1);
+    long long v;
+    struct Opt {
+        const char *key;
+        int *field;
+        long long lo, hi;
+    } opts[] = {
+        {"fps", &st.fps, 1, 240}, {"width", &st.width, 0, 65535}, {"height", &st.height, 0, 65535},
+        {"chunk", &st.chunk, 1, 614400}, {"repeat", &st.repeat, 1, 1000000},
+    };
+    for (const Opt &o : opts) {
+        if (key != o.key)
+            continue;
+        if (!parse_long(val, o.lo, o.hi, v))
+            return err = "bad value in " + word, true;
+        *o.field = static_cast<int>(v);
+        return true;
+    }
+    if (key == "end") {
+        if (val == "none")
+            st.has_end = false;
+        else if (parse_long(val, INT32_MIN, INT32_MAX, v))
+            st.end = static_cast<int32_t>(v);
+        else
+            err = "bad value in " + word;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool parse_scenario(const std::string &text, const std::string &base_dir, Scenario &out, std::string &err)
@@ -143,18 +179,39 @@ bool parse_scenario(const std::string &text, const std::string &base_dir, Scenar
             continue; // never answered
         if (!parse_long(words[1], INT32_MIN, INT32_MAX, rep))
             return err = where + "bad reply code " + words[1], false;
-        SimReply r{static_cast<int32_t>(rep), "", 0};
+        SimReply r{static_cast<int32_t>(rep), "", 0, nullptr};
+        auto stream = std::make_shared<SimStream>();
+        bool is_stream = false;
         for (size_t i = 2; i < words.size(); i++) {
             long long d;
             if (words[i].rfind("delay=", 0) == 0) {
                 if (!parse_long(words[i].substr(6), 0, 600000, d))
                     return err = where + "bad delay", false;
                 r.delay_ms = static_cast<int>(d);
+            } else if (words[i].rfind("h264:", 0) == 0) {
+                // A recording: the frames of an H.264 file, streamed as chunks.
+                std::string es;
+                if (!parse_item("file:" + words[i].substr(5), base_dir, es, err))
+                    return err = where + err, false;
+                stream->frames = h264_frames(es);
+                if (stream->frames.empty())
+                    return err = where + "no H.264 frames in " + words[i], false;
+                is_stream = true;
+            } else if (parse_stream_option(words[i], *stream, err)) {
+                if (!err.empty())
+                    return err = where + err, false;
             } else if (!parse_item(words[i], base_dir, r.payload, err)) {
                 err = where + err;
                 return false;
             }
         }
+        if (!is_stream && (stream->fps != 25 || stream->width || stream->height || stream->chunk != 614400 ||
+                           stream->repeat != 1 || !stream->has_end || stream->end != -1))
+            return err = where + "recording options without h264:FILE", false;
+        if (is_stream && !r.payload.empty())
+            return err = where + "a recording takes no other payload items", false;
+        if (is_stream)
+            r.stream = stream;
         list.push_back(r);
     }
     return true;

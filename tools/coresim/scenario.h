@@ -4,13 +4,30 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "h264_frames.h"
+
+// A recording streamed as chunk replies: the frames of an H.264 file, each
+// cut into pieces of at most `chunk` bytes (docs/recording-download.md).
+struct SimStream {
+    std::vector<H264Frame> frames;
+    int fps = 25;
+    int width = 0;
+    int height = 0;
+    int chunk = 614400;
+    int repeat = 1;
+    bool has_end = true;
+    int32_t end = -1;  // length of the last chunk: -1 complete, -2 interrupted
+};
 
 struct SimReply {
     int32_t code;
     std::string payload;
     int delay_ms = 0;
+    std::shared_ptr<const SimStream> stream; // set: the reply is this stream
 };
 
 struct Scenario {

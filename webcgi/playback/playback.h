@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/qx_avi.h"
 #include "outside/qxsocket.h"
 
 // Daemon requests of playback and live view.
@@ -39,6 +40,10 @@ enum {
     LIVE_REQ_EXTERN_PORTS = 3506,  // external ports, 8506
     LIVE_REQ_COLOR_GET = 3002,     // live colour values, 8002
     LIVE_REQ_COLOR_SET = 1205,     // set live colour values (no wait)
+
+    DL_REQ_DOWNLOAD = 1173,        // stream a recording, answered by 6173 chunks
+    DL_REQ_CLEAR = 1178,           // clear the download area (no wait)
+    DL_REQ_BUSY = 4011,            // may a download start, 9011
 };
 
 // Operation-log entries of playback and live view (main type 4, parameter 900).
@@ -341,6 +346,40 @@ struct LiveColorLogDetail {
 };
 RECORD_SIZE(LiveColorLogDetail, 20);
 
+// ---- Download -----------------------------------------------------------------
+
+enum {
+    DL_CHUNK_DATA = 614400,        // most data bytes in one chunk
+    DL_CHUNK_END = -1,             // chunk length: the recording is complete
+    DL_CHUNK_INTERRUPTED = -2,     // chunk length: the daemon gave up
+};
+
+// Ask for a channel's recording of a time range (request 1173). Times are
+// "%d-%d-%d %d:%d:%d" local time texts without zero padding.
+struct DownloadRequestRecord {
+    int32_t chn;
+    int32_t stream_type;
+    char start_time[PB_TIME_TEXT];
+    char end_time[PB_TIME_TEXT];
+};
+RECORD_SIZE(DownloadRequestRecord, 72);
+RECORD_OFFSET(DownloadRequestRecord, stream_type, 4);
+RECORD_OFFSET(DownloadRequestRecord, start_time, 8);
+RECORD_OFFSET(DownloadRequestRecord, end_time, 40);
+
+// One piece of a recorded frame (reply 6173). The daemon may send only the
+// used part of the record: the head and `length` bytes of data.
+struct FrameChunkRecord {
+    QxFrameDesc desc;              // the frame's; desc.frame_size is its total size
+    int32_t offset;                // of this piece within the frame; 0 starts a frame
+    int32_t length;                // data bytes, or DL_CHUNK_END / DL_CHUNK_INTERRUPTED
+    uint8_t data[DL_CHUNK_DATA];
+};
+RECORD_SIZE(FrameChunkRecord, 614496);
+RECORD_OFFSET(FrameChunkRecord, offset, 88);
+RECORD_OFFSET(FrameChunkRecord, length, 92);
+RECORD_OFFSET(FrameChunkRecord, data, 96);
+
 // ---- Reply dispatcher -------------------------------------------------------
 
 // Every daemon request of playback, live view and download names it.
@@ -379,6 +418,11 @@ void on_get_live_color(const char *req);
 void on_set_live_color(const char *req);
 void on_reset_live_color(const char *req);
 
+void on_download_record(const char *req);
+void on_get_download_state(const char *req);
+void on_clear_download_state(const char *req);
+void on_check_download_busy(const char *req);
+
 // ---- Reply functions --------------------------------------------------------
 
 void on_search_record_cb(int count, const void *payload);
@@ -395,6 +439,10 @@ void on_start_live_cb(int count, const void *payload);
 void on_get_stream_addresses_cb(int count, const void *payload);
 void on_get_extern_ports_cb(int count, const void *payload);
 void on_get_live_color_cb(int count, const void *payload);
+
+// A recording chunk: count is the payload's size in bytes.
+void on_get_download_playtime_cb(int count, const void *payload);
+void on_check_download_busy_cb(int count, const void *payload);
 
 // ---- Shared by the module's handlers ----------------------------------------
 

@@ -21,19 +21,23 @@ const WebRes kRoutes[] = {
     {"/3001", on_set_live_color},
     {"/3002", on_reset_live_color},
     {"/4012", on_stop_all_live},
+    {"/4013", on_download_record},
     {"/4014", on_log_playback_window},
     {"/4015", on_check_playback_channel},
     {"/4016", on_check_playback_channel},
     {"/4017", on_log_playback_action},
     {"/4018", on_get_stream_addresses},
+    {"/4019", on_get_download_state},
     {"/4020", on_start_playback_by_mask},
     {"/3003", on_step_playback_batch},
     {"/4022", on_set_speed_playback},
     {"/4023", on_search_record_page},
     {"/4021", on_get_extern_ports},
     {"/4024", on_log_playback_live},
+    {"/4027", on_clear_download_state},
     {"/4025", on_set_playback_transcoding},
     {"/4026", on_get_playback_transcoding},
+    {"/3004", on_check_download_busy},
 };
 
 } // namespace

@@ -8,13 +8,15 @@ namespace {
 // Lists (a search, the stream addresses, the external ports) get their
 // record count, 0 included, and answer it; the start reply 6162 too, which
 // lets a reply without a result through. Every other reply is handed over
-// only when whole.
+// only when whole. Recording chunks get their size in bytes: the daemon
+// sends only the used part of a chunk record.
 const IpcReplyRow kStreamReplies[] = {
     {6153, sizeof(int32_t), AS_ONE, on_get_playback_time_cb},                  // play time
     {6159, sizeof(SearchResultRecord), BY_RECORD, on_search_record_cb},       // search
     {6161, sizeof(SearchResultRecord), BY_RECORD, on_search_record_cb},       // search page
     {6162, sizeof(int32_t), BY_RECORD, on_start_playback_cb},                 // playback opened
     {6171, sizeof(int32_t), AS_ONE, on_jump_playback_cb},                     // jump
+    {6173, sizeof(FrameChunkRecord), BY_BYTES, on_get_download_playtime_cb},  // recording chunk
     {6176, sizeof(TranscodingStateRecord), AS_ONE, on_set_playback_transcoding_cb},
     {6177, sizeof(TranscodingStateRecord), AS_ONE, on_get_playback_transcoding_cb},
     {8002, sizeof(LiveColorReplyRecord), AS_ONE, on_get_live_color_cb},       // live colours
@@ -24,6 +26,7 @@ const IpcReplyRow kStreamReplies[] = {
     {8502, sizeof(SessionAddressRecord), AS_ONE, on_session_address_cb},     // session address
     {8503, sizeof(StreamAddressRecord), BY_RECORD, on_get_stream_addresses_cb},
     {8506, sizeof(ExternPortsRecord), BY_RECORD, on_get_extern_ports_cb},
+    {9011, sizeof(int32_t), AS_ONE, on_check_download_busy_cb},               // download busy
 };
 
 } // namespace
