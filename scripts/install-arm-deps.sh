@@ -4,7 +4,7 @@
 # Installs only what is missing.
 set -eu
 
-PACKAGES="g++-arm-linux-gnueabihf libjson-c-dev:armhf libsqlite3-dev:armhf \
+PACKAGES="g++-arm-linux-gnueabihf libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf \
 libgtest-dev:armhf libgmock-dev:armhf libstdc++6:armhf qemu-user qemu-user-binfmt"
 
 SUDO=""

@@ -417,3 +417,5 @@ RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
 #include "outside/qxdb_alarm.h"
 // System maintenance (retention, automatic restart), in a header of its own.
 #include "outside/qxdb_maintain.h"
+// Network services (push messages, P2P, certificates, SNMP, multicast), in a header of their own.
+#include "outside/qxdb_netsvc.h"
