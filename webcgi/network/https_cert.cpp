@@ -150,6 +150,13 @@ bool install_upload(const char *upload)
     return web_systemf("mv %s %s/%s", quoted, dir.c_str(), kCertName) == 0;
 }
 
+template <size_t N>
+void blank(char (&field)[N])
+{
+    memset(field, 0, N);
+    field[0] = ' ';
+}
+
 // "enable" (when given), "checkfile", then the shown texts (when given).
 void answer_https_state(const int32_t *enable, const char *checkfile, const JsonField *rows, int n,
                         const SslParamsRecord *ssl)
@@ -276,10 +283,12 @@ void on_set_ssl_delete(const char *)
     bool stored = batch.ok() && set_param_int(CONFIG_DB_PATH, kHttpsParam, 0) == 0 &&
                   read_ssl_params(CONFIG_DB_PATH, &ssl, SSL_PARAMS_CERT) == 0;
     if (stored) {
-        copy_text(ssl.country, " ");
-        copy_text(ssl.common_name, " ");
-        copy_text(ssl.email, " ");
-        copy_text(ssl.dates, " ");
+        // Whole fields cleared: nothing of the old certificate stays behind
+        // the blank.
+        blank(ssl.country);
+        blank(ssl.common_name);
+        blank(ssl.email);
+        blank(ssl.dates);
         stored = write_ssl_params(CONFIG_DB_PATH, &ssl, SSL_PARAMS_CERT) == 0;
     }
     if (!cgi_stored(stored && batch.commit(), kSetAnswersText))
