@@ -102,6 +102,14 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/1005", {"GET", ""}},
         {"/1017", post_body(R"({"logRetention": 4, "photoRetention": 2})")},
         {"/1033", post_body(R"({"enable": 1, "wday": 3, "hour": 4, "minutes": 30, "seconds": 0})")},
+        // network services (ports as stored, so that no port check runs)
+        {"/7051", post_body(R"({"enableSsh":1,"sshPort":0,"httpPort":0,"rtspPort":0,"servicePort":0,"enableMsg":1})")},
+        {"/7061", post_body(R"({"enableP2P":0})")},
+        {"/7085", {"GET", ""}},
+        {"/7086", post_body(R"({"httpsenable":0})")},
+        {"/7091", post_body(R"({"v1_enable":1})")},
+        {"/7034", post_body(R"({"enable":1,"ip":"239.0.0.1"})")},
+        {"/7096", post_body(R"({"defaultRoute":1})")},
     };
     return m;
 }
