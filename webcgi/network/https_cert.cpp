@@ -122,10 +122,15 @@ bool upload_path(const char *text, char *path, size_t size)
     return true;
 }
 
-// The file holds a certificate OpenSSL can read (PEM).
+// The file is a plain file (no link leading elsewhere) holding a
+// certificate OpenSSL can read (PEM).
 bool is_certificate(const char *device_path)
 {
-    FILE *f = fopen(nvr_path(device_path).c_str(), "rb");
+    std::string file = nvr_path(device_path);
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    FILE *f = fopen(file.c_str(), "rb");
     if (!f)
         return false;
     X509 *cert = PEM_read_X509(f, nullptr, nullptr, nullptr);

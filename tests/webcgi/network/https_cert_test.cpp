@@ -288,6 +288,7 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
         {"text", "hello", false},
         {"a key alone", pem_.key, false},
         {"a configuration export", "QXPROFIL" + Bytes(64, '\0'), false},
+        {"a link to a certificate elsewhere", "-> /etc/cert.pem", false},
         {"refused by the profile tool", pem_.cert, true},
     };
     for (const Case &c : cases) {
@@ -297,7 +298,13 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
             root.write_file("/testbin/qxprofile", "#!/bin/sh\nexit 1\n");
             ASSERT_EQ(chmod(root.path("/testbin/qxprofile").c_str(), 0755), 0);
         }
-        root.write_file("/tmp/upload.pem", c.content);
+        if (c.content.rfind("-> ", 0) == 0) {
+            root.mkdirs("/etc");
+            root.write_file("/etc/cert.pem", pem_.cert);
+            ASSERT_EQ(symlink(root.path(c.content.substr(3)).c_str(), root.path("/tmp/upload.pem").c_str()), 0);
+        } else {
+            root.write_file("/tmp/upload.pem", c.content);
+        }
         auto stores = trace().stores;
         CgiResult r = post("/7084", "/tmp/upload.pem");
         EXPECT_EQ(r.out, text_answer("Error"));
@@ -307,6 +314,7 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
         EXPECT_FALSE(root.exists("/tmp/upload.pem")); // not kept
         EXPECT_EQ(trace().stores, stores);
     }
+    EXPECT_EQ(root.read_file("/etc/cert.pem"), pem_.cert);
 }
 
 TEST_F(CertTest, ProfileToolChecksCertificates)
