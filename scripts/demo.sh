@@ -110,6 +110,10 @@ step "List the disks (live state from the core daemon, network disks from the st
 step "Disk health: the S.M.A.R.T. self-evaluation of the disk in slot 1" -H "$J" -H "$C" \
     -d '{"num":1,"port":[1]}' "$URL/6206"
 step "List the cameras" -H "$C" "$URL/2001"
+step "Search the network for ONVIF cameras not yet bound (the daemon lists what it found)" -H "$J" -H "$C" \
+    -d '{"protocol":0,"nic":"eth0"}' "$URL/2006"
+step "Read the stream settings of the first camera (the camera's offer and current settings)" -H "$J" -H "$C" \
+    -d '{"chnid":0}' "$URL/2009"
 step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -H "$C" -d '{"chnid":1}' "$URL/6010"
 step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -H "$C" \
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \
@@ -144,6 +148,8 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
         3505) what="user accounts changed" ;;
         3433) what="disk list (answered)" ;;
         3201) what="camera list (answered)" ;;
+        3200) what="camera search (answered)" ;;
+        3204) what="stream settings of a camera (answered)" ;;
         3403) what="S.M.A.R.T. self-evaluation (answered)" ;;
         1403) what="motion settings of a channel changed" ;;
         3207) what="detection grid for the camera" ;;

@@ -2,13 +2,16 @@
 //
 //   NVR_ROOT=DIR demo_seed SEEDFILE
 //
-// One record per line, "KIND field=value ...": param, user, camera, disk,
-// motion, videoloss, group, backup, ptzspeed, ptzport, device, alarmin,
-// alarmout, camalarmin, camalarmout (see demo/seed.txt). A value with blanks
-// goes in double quotes.
-// Fields not named stay zero. The store calls are the ones webcgi uses, so
-// the store comes out exactly as the recorder would keep it.
+// One record per line: "param NAME VALUE", or "KIND member=value ..." where
+// KIND is any store kind with a member list ("disk", "motion", "osd",
+// "ipc_model", ...; qxdbdump lists them) and the members are the names the
+// dump shows. A value with blanks goes in double quotes; members not named
+// stay zero. A line without its key member takes the first free slot. The
+// seed files' older short names ("chn", "md5", "triChannels", ...) are kept
+// in the table below. The store calls are the generic ones webcgi's named
+// calls use, so the store comes out exactly as the recorder would keep it.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,6 @@
 #include <vector>
 
 #include "outside/qxdb.h"
-#include "outside/qxdb_video.h"
 
 namespace {
 
@@ -35,6 +37,104 @@ bool fail(const Line &l, const std::string &what)
     fprintf(stderr, "demo_seed: line %d: %s\n", l.no, what.c_str());
     return false;
 }
+
+// ---- What the seed files say beyond the members themselves ------------------
+
+// Older names of members; one name may stand for several members, and a
+// member named on its own wins over such a shorthand.
+struct Alias {
+    const char *kind;
+    const char *word;
+    const char *members; // blank-separated
+};
+const Alias kAliases[] = {
+    {"user", "md5", "password"},
+    {"user", "remotePermission", "remote_permission"},
+    {"user", "channels", "local_liveview local_playback remote_liveview remote_playback"},
+    {"user", "localliveview", "local_liveview"},
+    {"user", "localplayback", "local_playback"},
+    {"user", "remoteliveview", "remote_liveview"},
+    {"user", "remoteplayback", "remote_playback"},
+    {"user", "rights", "local_rights remote_rights"},
+    {"user", "localRights", "local_rights"},
+    {"user", "remoteRights", "remote_rights"},
+    {"camera", "chn", "id"},
+    {"camera", "port", "manage_port"},
+    {"camera", "user", "username"},
+    {"camera", "protocol", "model"},
+    {"camera", "transport", "transmit_protocol"},
+    {"camera", "syncTime", "sync_time"},
+    {"camera", "rtspPort", "main_rtsp_port sub_rtsp_port"},
+    {"camera", "mainRtspUrl", "main_rtsp_url"},
+    {"camera", "subRtspUrl", "sub_rtsp_url"},
+    {"camera", "mac", "mac_addr"},
+    {"disk", "group", "disk_group"},
+    {"motion", "chn", "id"},
+    {"motion", "triChannels", "tri_channels"},
+    {"motion", "triAlarms", "tri_alarms"},
+    {"motion", "enableQX", "enable_qx"},
+    {"motion", "motionTable", "motion_table"},
+    {"motion", "audioId", "audio_id"},
+};
+
+// Members a record of the kind starts with, before the line's own.
+struct Defaults {
+    const char *kind;
+    const char *words; // member=value ...
+};
+const Defaults kDefaults[] = {
+    {"user", "enable=1 created=0 local_rights=1111111111 remote_rights=1111111111"},
+    {"camera", "enable=1 manage_port=80 sync_time=1 main_rtsp_port=554 sub_rtsp_port=554 sub_enable=1"},
+    {"disk", "enable=1"},
+};
+
+// Channel masks the record keeps beside a channel string (channels 0-31).
+struct MaskOf {
+    const char *kind;
+    const char *mask;
+    const char *text;
+};
+const MaskOf kMasks[] = {
+    {"motion", "tri_channel_mask", "tri_channels"},
+    {"alarm_in", "tri_channel_mask", "tri_channels"},
+    {"user", "channel_mask0", "local_liveview"},
+    {"user", "channel_mask1", "local_playback"},
+    {"user", "channel_mask2", "remote_liveview"},
+    {"user", "channel_mask3", "remote_playback"},
+};
+
+// A member of the line that goes into a record of another kind under the
+// same key: a camera's name is its OSD name; a motion line's "effective"
+// span is its effective schedule, one segment a day.
+struct Companion {
+    const char *kind;
+    const char *word;
+    const char *other;    // the other kind
+    const char *member;   // member of the other kind, nullptr for a schedule
+    const char *defaults; // of the other record
+    bool always;          // written even when the line leaves the word out
+};
+const Companion kCompanions[] = {
+    {"camera", "name", "osd", "name", "show_name=1 show_date=1", true},
+    {"motion", "effective", "motion_effective_schedule", nullptr, "", false},
+    {"video_loss", "audible", "videoloss_audible_schedule", nullptr, "", false},
+    {"alarm_in", "effective", "alarmin_effective_schedule", nullptr, "", false},
+};
+
+// Kinds keyed by two members of the record: key = major * 64 + minor (a
+// camera's alarm input or output index, then its channel). Other kinds
+// without a key member hold one record, under their only key.
+struct KeyOf {
+    const char *kind;
+    const char *major;
+    const char *minor;
+};
+const KeyOf kKeys[] = {
+    {"alarm_chnin_name", "index", "chnid"},
+    {"alarm_chnout_name", "index", "chnid"},
+};
+
+// ---- Reading a line into a record through the kind's member list -----------
 
 // Splits a line into words; "..." keeps blanks inside one word (also after "=").
 bool split_words(const std::string &s, std::vector<std::string> &out)
@@ -73,191 +173,103 @@ bool to_int(const Line &l, const std::string &key, const std::string &v, int32_t
     return true;
 }
 
-// Takes the named fields from the line; anything left over is a typo.
-class Taker {
-public:
-    explicit Taker(const Line &l) : l_(l), left_(l.fields) {}
-    bool ok = true;
-
-    int32_t num(const char *key, int32_t def = 0)
-    {
-        auto it = left_.find(key);
-        if (it == left_.end())
-            return def;
-        int32_t v = def;
-        ok = to_int(l_, key, it->second, v) && ok;
-        left_.erase(it);
-        return v;
-    }
-    std::string text(const char *key, const char *def = "")
-    {
-        auto it = left_.find(key);
-        if (it == left_.end())
-            return def;
-        std::string v = it->second;
-        left_.erase(it);
-        return v;
-    }
-    bool has(const char *key) const { return left_.count(key) != 0; }
-    bool done()
-    {
-        for (const auto &kv : left_)
-            ok = fail(l_, "unknown field " + kv.first + " for " + l_.kind) && ok;
-        return ok;
-    }
-
-private:
-    const Line &l_;
-    Fields left_;
-};
-
 // Bits 0-31 of a "0"/"1" channel string, as the record keeps them.
-uint32_t mask_of(const std::string &chans)
+uint32_t mask_of(const char *chans, size_t n)
 {
     uint32_t m = 0;
-    for (size_t i = 0; i < chans.size() && i < 32; i++)
+    for (size_t i = 0; i < n && i < 32; i++)
         if (chans[i] == '1')
             m |= 1u << i;
     return m;
 }
 
-bool seed_param(const Line &l)
+bool set_member(const Line &l, const qxdb::Field &f, const std::string &value, char *rec)
 {
-    if (l.words.size() != 3)
-        return fail(l, "expected: param NAME VALUE");
-    const std::string &name = l.words[1], &value = l.words[2];
-    char *end = nullptr;
-    long n = strtol(value.c_str(), &end, 10);
-    int rc = (!value.empty() && !*end) ? set_param_int(CONFIG_DB_PATH, name.c_str(), static_cast<int32_t>(n))
-                                       : set_param_value(CONFIG_DB_PATH, name.c_str(), value.c_str());
-    return rc == 0 || fail(l, "store refused param " + name);
+    char *p = rec + f.offset;
+    switch (f.type) {
+    case qxdb::FIELD_TEXT: {
+        size_t n = value.size() < f.size - 1 ? value.size() : f.size - 1;
+        memset(p, 0, f.size);
+        memcpy(p, value.data(), n);
+        return true;
+    }
+    case qxdb::FIELD_FLAGS:
+        for (uint32_t i = 0; i < f.size / 4; i++) {
+            int32_t v = i < value.size() && value[i] == '1';
+            memcpy(p + 4 * i, &v, 4);
+        }
+        return true;
+    default: {
+        int32_t v = 0;
+        if (!to_int(l, f.name, value, v))
+            return false;
+        memcpy(p, &v, 4);
+        return true;
+    }
+    }
 }
 
-bool seed_user(const Line &l)
+// Sets the members of "member=value ..." words; `line` is for messages.
+bool set_words(const Line &line, const qxdb::Kind &k, const char *words, char *rec)
 {
-    Taker t(l);
-    UserRecord u{};
-    u.enable = 1;
-    std::string name = t.text("name");
-    copy_text(u.name, name.c_str());
-    copy_text(u.password, t.text("md5").c_str());
-    u.type = t.num("type");
-    u.permission = t.num("permission");
-    u.remote_permission = t.num("remotePermission");
-    std::string all = t.text("channels");
-    std::string strings[4] = {t.text("localliveview", all.c_str()), t.text("localplayback", all.c_str()),
-                              t.text("remoteliveview", all.c_str()), t.text("remoteplayback", all.c_str())};
-    char *fields[4] = {u.local_liveview, u.local_playback, u.remote_liveview, u.remote_playback};
-    for (int i = 0; i < 4; i++) {
-        snprintf(fields[i], sizeof u.local_liveview, "%.64s", strings[i].c_str());
-        u.channel_mask[i] = mask_of(strings[i]);
+    std::vector<std::string> ws;
+    split_words(words, ws);
+    for (const std::string &w : ws) {
+        size_t eq = w.find('=');
+        const qxdb::Field *f = qxdb::find_field(k, w.substr(0, eq).c_str());
+        if (eq == std::string::npos || !f || !set_member(line, *f, w.substr(eq + 1), rec))
+            return fail(line, "bad default " + w);
     }
-    // Rights as ten "0"/"1" characters, in the order the login answer lists them.
-    std::string rights = t.text("rights", "1111111111");
-    std::string local = t.text("localRights", rights.c_str()), remote = t.text("remoteRights", rights.c_str());
-    for (int i = 0; i < 10; i++) {
-        u.local_rights[i] = i < static_cast<int>(local.size()) && local[i] == '1';
-        u.remote_rights[i] = i < static_cast<int>(remote.size()) && remote[i] == '1';
-    }
-    copy_text(u.created, "0");
-    if (!t.done())
-        return false;
-    if (name.empty())
-        return fail(l, "user without name");
-    return add_user(CONFIG_DB_PATH, &u) == 0 || fail(l, "store refused user " + name);
-}
-
-bool seed_camera(const Line &l)
-{
-    Taker t(l);
-    CameraRecord c{};
-    OsdRecord osd{};
-    int32_t chn = t.num("chn", -1);
-    c.id = chn;
-    osd.chnid = chn;
-    copy_text(osd.name, t.text("name").c_str());
-    osd.show_name = 1;
-    osd.show_date = 1;
-    c.enable = t.num("enable", 1);
-    copy_text(c.ip_addr, t.text("ip").c_str());
-    c.manage_port = t.num("port", 80);
-    copy_text(c.user_name, t.text("user").c_str());
-    copy_text(c.password, t.text("password").c_str());
-    c.model = t.num("protocol");
-    c.transmit_protocol = t.num("transport");
-    c.sync_time = t.num("syncTime", 1);
-    c.main_rtsp_port = t.num("rtspPort", 554);
-    c.sub_rtsp_port = c.main_rtsp_port;
-    c.enable_sub_stream = 1;
-    copy_text(c.main_rtsp_url, t.text("mainRtspUrl").c_str());
-    copy_text(c.sub_rtsp_url, t.text("subRtspUrl").c_str());
-    copy_text(c.mac_addr, t.text("mac").c_str());
-    c.poechannel = t.num("poechannel");
-    c.physicalport = t.num("physicalport");
-    if (!t.done())
-        return false;
-    if (write_camera(CONFIG_DB_PATH, &c) != 0 || write_osd(CONFIG_DB_PATH, &osd) != 0)
-        return fail(l, "store refused camera " + std::to_string(chn));
     return true;
 }
 
-bool seed_disk(const Line &l)
+// The members a word of the line stands for ("" when it is no member).
+std::string members_of(const std::string &kind, const qxdb::Kind &k, const std::string &word)
 {
-    Taker t(l);
-    DiskRecord d{};
-    d.slot = t.num("slot", -1);
-    d.enable = t.num("enable", 1);
-    d.type = t.num("type");
-    d.group = t.num("group");
-    d.property = t.num("property");
-    copy_text(d.vendor, t.text("vendor").c_str());
-    copy_text(d.address, t.text("address").c_str());
-    copy_text(d.directory, t.text("directory").c_str());
-    copy_text(d.user, t.text("user").c_str());
-    copy_text(d.password, t.text("password").c_str());
-    if (!t.done())
-        return false;
-    return write_disk(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused disk " + std::to_string(d.slot));
+    for (const Alias &a : kAliases)
+        if (kind == a.kind && word == a.word)
+            return a.members;
+    return qxdb::find_field(k, word.c_str()) ? word : "";
 }
 
-bool seed_group(const Line &l)
+// Fills a record of the kind from the line's words (companions left out).
+bool fill(const Line &l, const qxdb::Kind &k, std::vector<char> &rec)
 {
-    Taker t(l);
-    DiskGroupRecord g{};
-    g.group = t.num("group", -1);
-    copy_text(g.channels, t.text("channels").c_str());
-    copy_text(g.channels2, t.text("channels2").c_str());
-    if (!t.done())
-        return false;
-    return write_group(CONFIG_DB_PATH, &g) == 0 || fail(l, "store refused group " + std::to_string(g.group));
-}
-
-bool seed_backup(const Line &l)
-{
-    Taker t(l);
-    EsataBackupRecord b{};
-    b.enable = t.num("enable");
-    copy_text(b.backup_time, t.text("backupTime").c_str());
-    b.stream_type = t.num("streamType");
-    b.file_type = t.num("fileType");
-    b.recycle = t.num("recycle");
-    copy_text(b.channel, t.text("channel").c_str());
-    b.device = t.num("device");
-    b.port = t.num("port");
-    if (!t.done())
-        return false;
-    return write_esata_auto_backup(CONFIG_DB_PATH, &b) == 0 || fail(l, "store refused backup settings");
-}
-
-bool seed_device(const Line &l)
-{
-    Taker t(l);
-    DeviceRecord d{};
-    d.device_id = t.num("id");
-    d.max_cameras = t.num("maxCameras");
-    if (!t.done())
-        return false;
-    return db_set_device(CONFIG_DB_PATH, &d) == 0 || fail(l, "store refused the device record");
+    rec.assign(k.size, 0);
+    for (const Defaults &d : kDefaults)
+        if (l.kind == d.kind && !set_words(l, k, d.words, rec.data()))
+            return false;
+    bool ok = true;
+    // Shorthands for several members first, so that a member named on its own wins.
+    for (int pass = 0; pass < 2; pass++) {
+        for (const auto &kv : l.fields) {
+            bool companion = false;
+            for (const Companion &c : kCompanions)
+                companion = companion || (l.kind == c.kind && kv.first == c.word);
+            std::string members = members_of(l.kind, k, kv.first);
+            if (companion)
+                continue;
+            if (members.empty()) {
+                if (pass == 0)
+                    ok = fail(l, "unknown field " + kv.first + " for " + l.kind) && ok;
+                continue;
+            }
+            std::vector<std::string> names;
+            split_words(members, names);
+            if ((names.size() > 1) != (pass == 0))
+                continue;
+            for (const std::string &name : names)
+                ok = set_member(l, *qxdb::find_field(k, name.c_str()), kv.second, rec.data()) && ok;
+        }
+    }
+    for (const MaskOf &m : kMasks) {
+        const qxdb::Field *mask = qxdb::find_field(k, m.mask), *text = qxdb::find_field(k, m.text);
+        if (l.kind != m.kind || !mask || !text)
+            continue;
+        uint32_t v = mask_of(rec.data() + text->offset, strnlen(rec.data() + text->offset, text->size));
+        memcpy(rec.data() + mask->offset, &v, sizeof v);
+    }
+    return ok;
 }
 
 // A weekly schedule with one slot per day (rows 0-7), "HH:MM-HH:MM".
@@ -275,173 +287,108 @@ bool schedule_of(const Line &l, const std::string &span, int32_t action, Schedul
     return true;
 }
 
-bool seed_motion(const Line &l)
+bool write_companion(const Line &l, const Companion &c, int32_t key)
 {
-    Taker t(l);
-    MotionRecord m{};
-    m.chnid = t.num("chn", -1);
-    m.enable = t.num("enable");
-    m.sensitivity = t.num("sensitivity");
-    std::string tri = t.text("triChannels");
-    copy_text(m.tri_channels, tri.c_str());
-    m.tri_channel_mask = mask_of(tri);
-    m.tri_alarms = t.num("triAlarms");
-    m.interval = t.num("interval");
-    m.enable_qx = t.num("enableQX");
-    copy_text(m.motion_table, t.text("motionTable").c_str());
-    m.email_enable = t.num("email_enable");
-    m.email_interval = t.num("email_interval");
-    m.email_pic_enable = t.num("email_pic_enable");
-    copy_text(m.tri_channels_pic, t.text("tri_channels_pic").c_str());
-    m.ptz_interval = t.num("ptz_interval");
-    m.alarmout_interval = t.num("alarmout_interval");
-    m.white_interval = t.num("white_interval");
-    m.http_notification_interval = t.num("http_notification_interval");
-    m.audio_id = t.num("audioId");
-    std::string effective = t.text("effective");
-    if (!t.done())
-        return false;
-    if (write_motion(CONFIG_DB_PATH, &m) != 0)
-        return fail(l, "store refused motion " + std::to_string(m.chnid));
-    if (!effective.empty()) {
+    auto it = l.fields.find(c.word);
+    if (it == l.fields.end() && !c.always)
+        return true;
+    std::string value = it == l.fields.end() ? "" : it->second;
+    const qxdb::Kind *k = qxdb::find_kind(c.other);
+    if (!k)
+        return fail(l, std::string("no kind ") + c.other);
+    std::vector<char> rec(k->size, 0);
+    if (!c.member) {
         ScheduleRecord s;
-        if (!schedule_of(l, effective, 1, s))
+        if (!schedule_of(l, value, 1, s))
             return false;
-        if (write_motion_effective_schedule(CONFIG_DB_PATH, &s, m.chnid) != 0)
-            return fail(l, "store refused schedule");
+        memcpy(rec.data(), &s, sizeof s < rec.size() ? sizeof s : rec.size());
+    } else if (!set_words(l, *k, c.defaults, rec.data()) ||
+               !set_member(l, *qxdb::find_field(*k, c.member), value, rec.data())) {
+        return false;
     }
+    if (k->key_offset >= 0)
+        memcpy(rec.data() + k->key_offset, &key, sizeof key);
+    if (qxdb::write_raw(k->file, *k, nullptr, key, rec.data(), k->size) != 0)
+        return fail(l, std::string("store refused ") + c.other + " " + std::to_string(key));
     return true;
 }
 
-bool seed_videoloss(const Line &l)
+bool seed_param(const Line &l)
 {
-    Taker t(l);
-    VideoLostRecord v{};
-    v.chnid = t.num("chn", -1);
-    v.enable = t.num("enable");
-    v.tri_alarms = t.num("triAlarms");
-    v.interval = t.num("interval");
-    v.email_enable = t.num("email_enable");
-    v.email_interval = t.num("email_interval");
-    v.ptz_interval = t.num("ptz_interval");
-    v.alarmout_interval = t.num("alarmout_interval");
-    v.audio_id = t.num("audioId");
-    std::string audible = t.text("audible");
-    if (!t.done())
-        return false;
-    if (write_video_lost(CONFIG_DB_PATH, &v) != 0)
-        return fail(l, "store refused video loss " + std::to_string(v.chnid));
-    if (!audible.empty()) {
-        ScheduleRecord s;
-        if (!schedule_of(l, audible, 1, s))
-            return false;
-        if (write_videoloss_audible_schedule(CONFIG_DB_PATH, &s, v.chnid) != 0)
-            return fail(l, "store refused schedule");
+    if (l.words.size() != 3)
+        return fail(l, "expected: param NAME VALUE");
+    const std::string &name = l.words[1], &value = l.words[2];
+    char *end = nullptr;
+    long n = strtol(value.c_str(), &end, 10);
+    int rc = (!value.empty() && !*end) ? set_param_int(CONFIG_DB_PATH, name.c_str(), static_cast<int32_t>(n))
+                                       : set_param_value(CONFIG_DB_PATH, name.c_str(), value.c_str());
+    return rc == 0 || fail(l, "store refused param " + name);
+}
+
+// A slot counts as taken when its record is enabled, or, for a kind
+// without "enable", when it is stored at all.
+struct SlotInUse {
+    const qxdb::Field *enable;
+    bool operator()(const void *rec) const
+    {
+        int32_t v = 1;
+        if (enable)
+            memcpy(&v, static_cast<const char *>(rec) + enable->offset, sizeof v);
+        return v != 0;
     }
-    return true;
-}
+};
 
-bool seed_alarm_in(const Line &l)
+// The key of a record of a kind without a key member: from its two key
+// members, or the kind's only key. False when the kind has neither.
+bool key_of_line(const Line &l, const qxdb::Kind &k, const std::vector<char> &rec, int32_t *key)
 {
-    Taker t(l);
-    AlarmInRecord in{};
-    in.id = t.num("id", -1);
-    in.enable = t.num("enable");
-    copy_text(in.name, t.text("name").c_str());
-    in.type = t.num("type");
-    std::string tri = t.text("triChannels");
-    copy_text(in.tri_channels, tri.c_str());
-    in.tri_channel_mask = mask_of(tri);
-    in.tri_alarms = t.num("triAlarms");
-    in.interval = t.num("interval");
-    in.email_interval = t.num("email_interval");
-    std::string effective = t.text("effective");
-    if (!t.done())
-        return false;
-    if (write_alarm_in(CONFIG_DB_PATH, &in) != 0)
-        return fail(l, "store refused alarm input " + std::to_string(in.id));
-    if (!effective.empty()) {
-        ScheduleRecord s;
-        if (!schedule_of(l, effective, 1, s))
-            return false;
-        if (write_alarmin_effective_schedule(CONFIG_DB_PATH, &s, in.id) != 0)
-            return fail(l, "store refused schedule");
+    for (const KeyOf &c : kKeys) {
+        const qxdb::Field *major = qxdb::find_field(k, c.major), *minor = qxdb::find_field(k, c.minor);
+        if (l.kind != c.kind || !major || !minor)
+            continue;
+        int32_t hi = 0, lo = 0;
+        memcpy(&hi, rec.data() + major->offset, sizeof hi);
+        memcpy(&lo, rec.data() + minor->offset, sizeof lo);
+        // A channel outside 0-63 would land under another index.
+        *key = lo >= 0 && lo < QXDB_MAX_CHANNELS && hi >= 0 && hi < QXDB_MAX_CHANNELS ? hi * QXDB_MAX_CHANNELS + lo : -1;
+        return true;
     }
-    return true;
+    *key = k.key_min;
+    return k.key_min == k.key_max;
 }
 
-bool seed_ptz_speed(const Line &l)
+bool seed_record(const Line &l)
 {
-    Taker t(l);
-    PtzSpeedRecord p{};
-    p.chnid = t.num("chn", -1);
-    p.pan_speed = t.num("pan");
-    p.tilt_speed = t.num("tilt");
-    p.zoom_speed = t.num("zoom");
-    p.focus_speed = t.num("focus");
-    if (!t.done())
+    const qxdb::Kind *k = qxdb::find_kind(l.kind.c_str());
+    if (!k || !k->field_count)
+        return fail(l, "unknown kind " + l.kind);
+    std::vector<char> rec;
+    if (!fill(l, *k, rec))
         return false;
-    return write_ptz_speed(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzspeed " + std::to_string(p.chnid));
-}
-
-bool seed_ptz_port(const Line &l)
-{
-    Taker t(l);
-    PtzPortRecord p{};
-    p.chnid = t.num("chn", -1);
-    p.connect_type = t.num("connectType");
-    p.baud_rate = t.num("baudRate");
-    p.data_bits = t.num("dataBits");
-    p.stop_bits = t.num("stopBits");
-    p.parity_type = t.num("parityType");
-    p.protocol = t.num("protocol");
-    p.address = t.num("address");
-    if (!t.done())
-        return false;
-    return write_ptz_port(CONFIG_DB_PATH, &p) == 0 || fail(l, "store refused ptzport " + std::to_string(p.chnid));
-}
-
-bool seed_alarm_out(const Line &l)
-{
-    Taker t(l);
-    AlarmOutRecord out{};
-    out.id = t.num("id", -1);
-    copy_text(out.name, t.text("name").c_str());
-    out.type = t.num("type");
-    out.enable = t.num("enable");
-    out.hold_time = t.num("durationTime");
-    if (!t.done())
-        return false;
-    if (write_alarm_out(CONFIG_DB_PATH, &out) != 0)
-        return fail(l, "store refused alarm output " + std::to_string(out.id));
-    return true;
-}
-
-// Names of a camera's alarm inputs and outputs.
-bool seed_cam_alarm(const Line &l, bool input)
-{
-    Taker t(l);
-    int32_t chn = t.num("chn", -1), index = t.num("index", -1);
-    std::string name = t.text("name");
-    int32_t delay = input ? 0 : t.num("delayTime");
-    if (!t.done())
-        return false;
-    int32_t rc;
-    if (input) {
-        AlarmChnInNameRecord r{};
-        r.chnid = chn;
-        r.index = index;
-        copy_text(r.name, name.c_str());
-        rc = write_alarm_chnIn_event_name(CONFIG_DB_PATH, &r);
+    const char *key_name = qxdb::key_column(*k);
+    bool keyed = false;
+    for (const auto &kv : l.fields)
+        keyed = keyed || members_of(l.kind, *k, kv.first) == key_name;
+    int32_t key = -1;
+    if (k->key_offset < 0 && !key_of_line(l, *k, rec, &key))
+        return fail(l, "no key for " + l.kind);
+    if (k->key_offset < 0 || keyed) {
+        if (k->key_offset >= 0)
+            memcpy(&key, rec.data() + k->key_offset, sizeof key);
+        if (qxdb::write_raw(k->file, *k, nullptr, key, rec.data(), k->size) != 0)
+            return fail(l, "store refused " + l.kind + " " + std::to_string(key));
     } else {
-        AlarmChnOutNameRecord r{};
-        r.chnid = chn;
-        r.index = index;
-        r.delay_time = delay;
-        copy_text(r.name, name.c_str());
-        rc = write_alarm_chnOut_event_name(CONFIG_DB_PATH, &r);
+        SlotInUse in_use{qxdb::find_field(*k, "enable")};
+        key = qxdb::add_raw(
+            k->file, *k, nullptr, rec.data(), k->size,
+            [](void *ctx, const void *r) { return (*static_cast<SlotInUse *>(ctx))(r); }, &in_use);
     }
-    return rc == 0 || fail(l, "store refused camera alarm name");
+    if (key < 0)
+        return fail(l, "store refused " + l.kind);
+    for (const Companion &c : kCompanions)
+        if (l.kind == c.kind && !write_companion(l, c, key))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -487,36 +434,7 @@ int main(int argc, char **argv)
         }
         if (!ok)
             break;
-        if (l.kind == "param")
-            ok = seed_param(l);
-        else if (l.kind == "user")
-            ok = seed_user(l);
-        else if (l.kind == "camera")
-            ok = seed_camera(l);
-        else if (l.kind == "disk")
-            ok = seed_disk(l);
-        else if (l.kind == "motion")
-            ok = seed_motion(l);
-        else if (l.kind == "videoloss")
-            ok = seed_videoloss(l);
-        else if (l.kind == "group")
-            ok = seed_group(l);
-        else if (l.kind == "backup")
-            ok = seed_backup(l);
-        else if (l.kind == "ptzspeed")
-            ok = seed_ptz_speed(l);
-        else if (l.kind == "ptzport")
-            ok = seed_ptz_port(l);
-        else if (l.kind == "device")
-            ok = seed_device(l);
-        else if (l.kind == "alarmin")
-            ok = seed_alarm_in(l);
-        else if (l.kind == "alarmout")
-            ok = seed_alarm_out(l);
-        else if (l.kind == "camalarmin" || l.kind == "camalarmout")
-            ok = seed_cam_alarm(l, l.kind == "camalarmin");
-        else
-            ok = fail(l, "unknown kind " + l.kind);
+        ok = l.kind == "param" ? seed_param(l) : seed_record(l);
         records += ok;
     }
     fclose(f);

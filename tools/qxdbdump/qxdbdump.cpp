@@ -94,7 +94,8 @@ json_object *record_json(const qxdb::Kind *k, int64_t key, const unsigned char *
     json_object *o = json_object_new_object();
     json_object_object_add(o, "key", json_object_new_int64(key));
     json_object_object_add(o, "size", json_object_new_int64(static_cast<int64_t>(n)));
-    if (k && strcmp(k->record, "ScheduleRecord") == 0)
+    // A recording schedule is the days of a schedule and 4 reserved bytes.
+    if (k && (strcmp(k->record, "ScheduleRecord") == 0 || strcmp(k->record, "RecordScheduleRecord") == 0))
         return schedule_json(o, blob, n);
     if (!k || !k->field_count) {
         json_object_object_add(o, "hex", json_object_new_string(hex(blob, n).c_str()));
@@ -109,6 +110,14 @@ json_object *record_json(const qxdb::Kind *k, int64_t key, const unsigned char *
         if (f.type == qxdb::FIELD_TEXT) {
             const char *t = reinterpret_cast<const char *>(p);
             json_object_object_add(o, f.name, json_object_new_string_len(t, static_cast<int>(strnlen(t, f.size))));
+        } else if (f.type == qxdb::FIELD_FLAGS) {
+            std::string flags;
+            for (uint32_t j = 0; j + 4 <= f.size; j += 4) {
+                int32_t v;
+                memcpy(&v, p + j, sizeof v);
+                flags += v ? '1' : '0';
+            }
+            json_object_object_add(o, f.name, json_object_new_string(flags.c_str()));
         } else if (f.type == qxdb::FIELD_U32) {
             uint32_t v;
             memcpy(&v, p, sizeof v);

@@ -12,12 +12,12 @@
 
 #include "OnSystem/system_private.h"
 #include "intake/cgi.h"
+#include "nvr_records.h"
 #include "nvr_root.h"
 #include "outside/qxdb.h"
 #include "web_utils/cgi_log.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
 #include "web_utils/response.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include "OnSystem/system_private.h"
+#include "nvr_records.h"
 #include "nvr_root.h"
 #include "outside/qxdb.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
-#include "web_utils/records.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"

@@ -8,8 +8,8 @@
 #include <json-c/json.h>
 
 #include "events/event_actions.h"
+#include "nvr_records.h"
 #include "outside/qxdb_records.h"
-#include "web_utils/records.h"
 
 enum {
     REQ_MOTION_CHANGED = 1403,        // 4 bytes: channel id

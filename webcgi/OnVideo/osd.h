@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum {
     REQ_OSD_CHANGED = 1007,           // OsdChangeRecord: the recorder OSD of a channel changed

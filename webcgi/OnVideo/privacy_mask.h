@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "nvr_records.h"
 #include "outside/qxdb_records.h"
-#include "web_utils/records.h"
 
 enum {
     REQ_CAM_MASK_GET = 2502,          // 4 bytes: channel id, reply 7502 (CamMaskRecord)

@@ -7,7 +7,7 @@
 #include <json-c/json.h>
 
 #include "events/event_actions.h"
-#include "outside/qxdb_video.h"
+#include "outside/qxdb.h"
 
 enum {
     REQ_VIDEOLOSS_CHANGED = 1402,     // 4 bytes: channel id

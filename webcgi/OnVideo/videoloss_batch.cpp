@@ -90,7 +90,8 @@ void on_set_videolost_others(const char *req)
         if (stored && v.tri_alarms != value)
             changed |= 1ull << chn;
     }
-    stored = stored && (changed == 0 || copy_video_lost_tri_alarms(CONFIG_DB_PATH, value, changed) == 0);
+    stored = stored && (changed == 0 ||
+                        copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_alarms", value, changed, "id") == 0);
     if (!cgi_stored(stored, kSetAnswersText))
         return;
     event_notify_mask(REQ_VIDEOLOSS_CHANNELS, changed);

@@ -8,9 +8,9 @@
 #include <json-c/json.h>
 
 #include "events/event_actions.h"
-#include "outside/qxdb_alarm.h"
+#include "nvr_records.h"
+#include "outside/qxdb.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 enum {
     REQ_ALARM_IN_CHANGED = 1404,      // 4 bytes: recorder input id

@@ -11,8 +11,12 @@ const WebRes kRoutes[] = {
     {"/2003", on_edit_camera},
     {"/2004", on_add_camera},
     {"/2005", on_delete_camera},
+    {"/2006", on_search_camera},
     {"/2007", on_get_camera_list},
     {"/2008", on_get_ipc_protocols},
+    {"/2009", on_get_camera_stream},
+    {"/2010", on_set_camera_stream},
+    {"/2011", on_modify_camera_network},
     {"/2012", on_get_channel_names},
     {"/2013", on_search_record_calendar},
     {"/2014", on_test_camera_connect},
@@ -20,8 +24,13 @@ const WebRes kRoutes[] = {
     {"/2016", on_get_poe_password},
     {"/2017", on_set_camera_login},
     {"/2018", on_get_max_poe_num},
+    {"/2030", on_set_camera_stream_batch},
     {"/2031", on_set_camera_transport},
+    {"/2032", on_modify_camera_network_batch},
+    {"/2033", on_get_network_modify_result},
     {"/2034", on_get_ipv6_support},
+    {"/2060", on_cgi_get_ipc_event_stream},
+    {"/2061", on_cgi_set_ipc_event_stream},
 };
 
 } // namespace

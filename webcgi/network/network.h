@@ -8,8 +8,8 @@
 
 #include <json-c/json.h>
 
+#include "nvr_records.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 // Reply callback of every daemon request this module waits for.
 void on_network_ipc_callback(int32_t unused, const QxMsgHead *head, const void *payload);

@@ -3,19 +3,125 @@
 // `path` is a device path (CONFIG_DB_PATH, ANPR_DB_PATH, OEM_DB_PATH); the
 // store puts it under NVR_ROOT and makes the file and its tables on first
 // use. Every call returns 0 on success and -1 on failure (a refused key, an
-// argument missing, a store that cannot be opened).
+// argument missing, a store that cannot be opened, a file that does not hold
+// the kind).
 //
 // A read clears the record first; a record that was never written reads as
 // zeros (with its key member set to the key asked for). Array reads take the
 // room of the caller's array and report how many entries they filled: the
 // stored records in key order, so look at the key member inside each.
 //
-// Record layouts: outside/qxdb_records.h. Generic layer: outside/qxdb_store.h.
+// Record layouts: outside/records/*.h (all of them through qxdb_records.h).
+// Kinds: qxdb_kinds.def. Generic layer: outside/qxdb_store.h.
 #pragma once
 
 #include <cstdint>
 
 #include "outside/qxdb_records.h"
+#include "outside/qxdb_store.h"
+
+// ---- The usual calls of a kind, one line each ---------------------------------
+// The pieces: read_<x>(path, rec, key), one record; copy_<x>s(path, rec,
+// mask), the record under every key of the 64-bit mask (key member set to
+// each key).
+#define QXDB_READ_CALL(x, kind)                                                                             \
+    inline int32_t read_##x(const char *path, qxdb::record_of<decltype(qxdb::kind)> *rec, int32_t key)      \
+    {                                                                                                       \
+        return qxdb::status(qxdb::read(path, qxdb::kind, key, rec));                                        \
+    }
+#define QXDB_COPY_CALL(x, kind)                                                                             \
+    inline int32_t copy_##x##s(const char *path, const qxdb::record_of<decltype(qxdb::kind)> *rec, uint64_t mask) \
+    {                                                                                                       \
+        return qxdb::status(qxdb::copy(path, qxdb::kind, rec, mask));                                       \
+    }
+
+// QXDB_READ_WRITE_CALLS(x, kKind), for a kind keyed by a member of its record:
+//   read_<x>(path, rec, key)                  one record
+//   write_<x>(path, rec)                      key taken from the record
+#define QXDB_READ_WRITE_CALLS(x, kind)                                                                      \
+    QXDB_READ_CALL(x, kind)                                                                                 \
+    inline int32_t write_##x(const char *path, const qxdb::record_of<decltype(qxdb::kind)> *rec)            \
+    {                                                                                                       \
+        return qxdb::status(qxdb::write(path, qxdb::kind, rec));                                            \
+    }
+
+// QXDB_RECORD_CALLS(x, kKind): the same, and the stored records in key order:
+//   read_<x>s(path, array, capacity, count)   at most `capacity`
+//   read_<x>s(path, array, count)             the same, capacity = array size
+//   write_<x>s(path, array, count)            each under its key member, in one transaction
+#define QXDB_RECORD_CALLS(x, kind)                                                                          \
+    QXDB_READ_WRITE_CALLS(x, kind)                                                                          \
+    inline int32_t read_##x##s(const char *path, qxdb::record_of<decltype(qxdb::kind)> *recs, int32_t capacity, \
+                               int32_t *count)                                                              \
+    {                                                                                                       \
+        return qxdb::status(qxdb::read_all(path, qxdb::kind, recs, capacity, count));                       \
+    }                                                                                                       \
+    template <int N>                                                                                        \
+    inline int32_t read_##x##s(const char *path, qxdb::record_of<decltype(qxdb::kind)>(&recs)[N], int32_t *count) \
+    {                                                                                                       \
+        return read_##x##s(path, recs, N, count);                                                           \
+    }                                                                                                       \
+    inline int32_t write_##x##s(const char *path, const qxdb::record_of<decltype(qxdb::kind)> *recs,        \
+                                int32_t count)                                                              \
+    {                                                                                                       \
+        return qxdb::status(qxdb::write_all(path, qxdb::kind, recs, count));                                \
+    }
+
+// QXDB_CHANNEL_CALLS(x, kKind): the record calls, plus for a kind keyed by
+// channel copy_<x>s(path, rec, mask), the record stored for every channel of
+// the 64-bit mask (key member set to each channel).
+#define QXDB_CHANNEL_CALLS(x, kind)                                                                         \
+    QXDB_RECORD_CALLS(x, kind)                                                                              \
+    QXDB_COPY_CALL(x, kind)
+
+// QXDB_NOKEY_CALLS(x, kKind), for a kind keyed by the caller (QXDB_KIND_NOKEY):
+//   read_<x>(path, rec, key), write_<x>(path, rec, key),
+//   copy_<x>s(path, rec, mask)                the record under every key of the mask
+#define QXDB_NOKEY_CALLS(x, kind)                                                                           \
+    QXDB_READ_CALL(x, kind)                                                                                 \
+    inline int32_t write_##x(const char *path, const qxdb::record_of<decltype(qxdb::kind)> *rec, int32_t key) \
+    {                                                                                                       \
+        return qxdb::status(qxdb::write_at(path, qxdb::kind, key, rec));                                    \
+    }                                                                                                       \
+    QXDB_COPY_CALL(x, kind)
+
+// QXDB_SCHEDULE_CALLS(x, kKind), for a schedule kind keyed by channel (or id):
+//   read_<x>_schedule(path, s, chn), write_<x>_schedule(path, s, chn),
+//   copy_<x>_schedules(path, s, mask).
+#define QXDB_SCHEDULE_CALLS(x, kind) QXDB_NOKEY_CALLS(x##_schedule, kind)
+
+// QXDB_SINGLE_ROW_CALLS(x, kKind), for a kind that holds one record (its
+// only key, QXDB_KIND_NOKEY with first key = last key):
+//   read_<x>(path, rec), write_<x>(path, rec)
+#define QXDB_SINGLE_ROW_CALLS(x, K)                                                                         \
+    inline int32_t read_##x(const char *path, qxdb::record_of<decltype(qxdb::K)> *rec)                      \
+    {                                                                                                       \
+        return qxdb::status(qxdb::read(path, qxdb::K, qxdb::K.kind.key_min, rec));                          \
+    }                                                                                                       \
+    inline int32_t write_##x(const char *path, const qxdb::record_of<decltype(qxdb::K)> *rec)               \
+    {                                                                                                       \
+        return qxdb::status(qxdb::write_at(path, qxdb::K, qxdb::K.kind.key_min, rec));                      \
+    }
+
+// QXDB_TABLE_SCHEDULE_CALLS(x): schedules in tables shared by the event
+// kinds ("motion_whiteled_esche", "motion_http_notification_sche", ...), the
+// table named by the caller: read_<x>_schedule(path, table, s, chn),
+// write_<x>_schedule(path, table, s, chn), copy_<x>_schedules(path, table, s, mask).
+#define QXDB_TABLE_SCHEDULE_CALLS(x)                                                                        \
+    inline int32_t read_##x##_schedule(const char *path, const char *table, ScheduleRecord *s, int32_t chn) \
+    {                                                                                                       \
+        return qxdb::status(qxdb::read(path, qxdb::kScheduleTable, chn, s, table));                         \
+    }                                                                                                       \
+    inline int32_t write_##x##_schedule(const char *path, const char *table, const ScheduleRecord *s,       \
+                                        int32_t chn)                                                        \
+    {                                                                                                       \
+        return qxdb::status(qxdb::write_at(path, qxdb::kScheduleTable, chn, s, table));                     \
+    }                                                                                                       \
+    inline int32_t copy_##x##_schedules(const char *path, const char *table, const ScheduleRecord *s,       \
+                                        uint64_t mask)                                                      \
+    {                                                                                                       \
+        return qxdb::status(qxdb::copy(path, qxdb::kScheduleTable, s, mask, table));                        \
+    }
 
 // ---- Named parameters -------------------------------------------------------
 // A key written as an integer reads as text and the other way round; a text
@@ -38,84 +144,40 @@ int32_t copy_table_column_int(const char *path, const char *table, const char *c
                               uint64_t mask, const char *key_column);
 
 // ---- Disks (slots 0-36) -----------------------------------------------------
-int32_t read_disk(const char *path, DiskRecord *disk, int32_t slot);
-int32_t read_disks(const char *path, DiskRecord *disks, int32_t capacity, int32_t *count);
-template <int N>
-inline int32_t read_disks(const char *path, DiskRecord (&disks)[N], int32_t *count)
-{
-    return read_disks(path, disks, N, count);
-}
-int32_t write_disk(const char *path, const DiskRecord *disk);
+QXDB_RECORD_CALLS(disk, kDisk)
 
 // ---- Cameras (channels 0-63) ------------------------------------------------
-int32_t read_camera(const char *path, CameraRecord *camera, int32_t chn);
-int32_t read_cameras(const char *path, CameraRecord *cameras, int32_t capacity, int32_t *count);
-template <int N>
-inline int32_t read_cameras(const char *path, CameraRecord (&cameras)[N], int32_t *count)
-{
-    return read_cameras(path, cameras, N, count);
-}
-int32_t write_camera(const char *path, const CameraRecord *camera);
+QXDB_RECORD_CALLS(camera, kCamera)
 // Sets the address of one channel's camera, the rest of its record kept.
 int32_t write_camera_ip(const char *path, int32_t chn, const char *ip);
 
 // Recorder OSD of a channel; read_osd_name copies the name alone (cut to size-1).
-int32_t read_osd(const char *path, OsdRecord *osd, int32_t chn);
-int32_t write_osd(const char *path, const OsdRecord *osd);
+QXDB_RECORD_CALLS(osd, kOsd)
 int32_t read_osd_name(const char *path, int32_t chn, char *name, int32_t size);
 
 // Stored privacy-mask areas of a channel.
-int32_t read_privacy_mask(const char *path, PrivacyMaskRecord *mask, int32_t chn);
-int32_t write_privacy_mask(const char *path, const PrivacyMaskRecord *mask);
+QXDB_RECORD_CALLS(privacy_mask, kPrivacyMask)
 
 // Camera protocols (ids 0-63) and models (ids 0-1023), in id order.
-int32_t read_ipc_protocols(const char *path, IpcProtocolRecord *protocols, int32_t capacity, int32_t *count);
-int32_t write_ipc_protocol(const char *path, const IpcProtocolRecord *protocol);
-int32_t read_ipc_model(const char *path, IpcModelRecord *model, int32_t id);
+QXDB_RECORD_CALLS(ipc_protocol, kIpcProtocol)
+QXDB_RECORD_CALLS(ipc_model, kIpcModel)
 // The models of one protocol, at most `capacity`.
 int32_t read_ipc_models_by_protocol(const char *path, int32_t protocol, IpcModelRecord *models, int32_t capacity,
                                     int32_t *count);
-int32_t write_ipc_model(const char *path, const IpcModelRecord *model);
 
 // ---- Motion (channels 0-63) -------------------------------------------------
-int32_t read_motion(const char *path, MotionRecord *motion, int32_t chn);
-int32_t read_motions(const char *path, MotionRecord *motions, int32_t capacity, int32_t *count);
-template <int N>
-inline int32_t read_motions(const char *path, MotionRecord (&motions)[N], int32_t *count)
-{
-    return read_motions(path, motions, N, count);
-}
-int32_t write_motion(const char *path, const MotionRecord *motion);
-int32_t copy_motions(const char *path, const MotionRecord *motion, uint64_t mask);
+QXDB_CHANNEL_CALLS(motion, kMotion)
 
 // Motion action schedules, by channel.
-int32_t read_motion_effective_schedule(const char *path, ScheduleRecord *s, int32_t chn);
-int32_t write_motion_effective_schedule(const char *path, const ScheduleRecord *s, int32_t chn);
-int32_t copy_motion_effective_schedules(const char *path, const ScheduleRecord *s, uint64_t mask);
-int32_t read_motion_audible_schedule(const char *path, ScheduleRecord *s, int32_t chn);
-int32_t write_motion_audible_schedule(const char *path, const ScheduleRecord *s, int32_t chn);
-int32_t copy_motion_audible_schedules(const char *path, const ScheduleRecord *s, uint64_t mask);
-int32_t read_motion_email_schedule(const char *path, ScheduleRecord *s, int32_t chn);
-int32_t write_motion_email_schedule(const char *path, const ScheduleRecord *s, int32_t chn);
-int32_t copy_motion_email_schedules(const char *path, const ScheduleRecord *s, uint64_t mask);
-int32_t read_motion_ptz_schedule(const char *path, ScheduleRecord *s, int32_t chn);
-int32_t write_motion_ptz_schedule(const char *path, const ScheduleRecord *s, int32_t chn);
-int32_t copy_motion_ptz_schedules(const char *path, const ScheduleRecord *s, uint64_t mask);
-int32_t read_motion_schedule(const char *path, ScheduleRecord *s, int32_t chn);
-int32_t write_motion_schedule(const char *path, const ScheduleRecord *s, int32_t chn);
+QXDB_SCHEDULE_CALLS(motion_effective, kMotionEffectiveSchedule)
+QXDB_SCHEDULE_CALLS(motion_audible, kMotionAudibleSchedule)
+QXDB_SCHEDULE_CALLS(motion_email, kMotionEmailSchedule)
+QXDB_SCHEDULE_CALLS(motion_ptz, kMotionPtzSchedule)
+QXDB_SCHEDULE_CALLS(motion, kMotionSchedule)
 
-// Schedules in tables shared by the event kinds ("motion_whiteled_esche",
-// "motion_http_notification_sche", ...), by table and channel.
-int32_t read_whiteled_effective_schedule(const char *path, const char *table, ScheduleRecord *s, int32_t chn);
-int32_t write_whiteled_effective_schedule(const char *path, const char *table, const ScheduleRecord *s,
-                                          int32_t chn);
-int32_t copy_whiteled_effective_schedules(const char *path, const char *table, const ScheduleRecord *s,
-                                          uint64_t mask);
-int32_t read_http_notification_schedule(const char *path, const char *table, ScheduleRecord *s, int32_t chn);
-int32_t write_http_notification_schedule(const char *path, const char *table, const ScheduleRecord *s,
-                                         int32_t chn);
-int32_t copy_http_notification_schedules(const char *path, const char *table, const ScheduleRecord *s,
-                                         uint64_t mask);
+// Schedules in tables shared by the event kinds, by table and channel.
+QXDB_TABLE_SCHEDULE_CALLS(whiteled_effective)
+QXDB_TABLE_SCHEDULE_CALLS(http_notification)
 
 // ---- White-LED actions, by table ("motion_white_led_params") and channel ----
 // *count: the entries up to the last one in use (0 to 8).
@@ -153,9 +215,7 @@ int32_t read_alarm_audio_file(const char *path, AlarmAudioFile *files, int32_t *
 int32_t write_alarm_audio_file(const char *path, const AlarmAudioFile *file);
 
 // ---- Users (slots 0-99) -----------------------------------------------------
-int32_t read_user(const char *path, UserRecord *user, int32_t id);
-int32_t read_users(const char *path, UserRecord *users, int32_t capacity, int32_t *count);
-int32_t write_user(const char *path, const UserRecord *user);
+QXDB_RECORD_CALLS(user, kUser)
 // Stores the account in the first free slot (no record, or enable 0) and
 // writes that slot into user->id. -1 when all 100 slots are in use.
 int32_t add_user(const char *path, UserRecord *user);
@@ -167,5 +227,136 @@ int32_t read_user_by_name_n(const char *path, const char *name, int32_t n, UserR
 // Number of enabled accounts (0 when the store cannot be read).
 int32_t read_user_count(const char *path);
 // Preset users of a customised build, in OEM_DB_PATH (slots 0-99).
-int32_t read_users_oem(const char *path, PresetUserRecord *users, int32_t capacity, int32_t *count);
-int32_t write_user_oem(const char *path, const PresetUserRecord *user);
+QXDB_RECORD_CALLS(user_oem, kPresetUser)
+inline int32_t read_users_oem(const char *path, PresetUserRecord *users, int32_t capacity, int32_t *count)
+{
+    return read_user_oems(path, users, capacity, count);
+}
+
+// ---- Recording --------------------------------------------------------------
+// Holidays (ids 0-31).
+QXDB_RECORD_CALLS(holiday, kHoliday)
+// Recording settings (channels 0-63).
+QXDB_READ_WRITE_CALLS(record, kRecord)
+// Entry i is channel i, for all 64 channels (one never stored reads as zeros
+// with its channel id); *count = 64.
+int32_t read_records(const char *path, RecordRecord (&records)[QXDB_MAX_CHANNELS], int32_t *count);
+// Stores entry i under channel i for every bit i of the mask, in one transaction.
+int32_t write_records(const char *path, const RecordRecord (&records)[QXDB_MAX_CHANNELS], uint64_t mask);
+// Weekly recording schedules (channels 0-63).
+QXDB_SCHEDULE_CALLS(record, kRecordSchedule)
+
+// ---- Network pages: one record each -----------------------------------------
+// The network record is one row; the bonded and the per-port calls read and
+// write all of it (the caller changes only its own set).
+QXDB_SINGLE_ROW_CALLS(network, kNetwork)
+QXDB_SINGLE_ROW_CALLS(network_bond, kNetwork)
+QXDB_SINGLE_ROW_CALLS(network_muti, kNetwork)
+// The stored network mode, -1 when none is stored. 0, or -1 when the store
+// cannot be read.
+inline int32_t read_network_mode(const char *path, int32_t *mode)
+{
+    NetworkRecord net;
+    int rc = qxdb::read(path, qxdb::kNetwork, 0, &net);
+    if (rc < 0 || !mode)
+        return -1;
+    *mode = rc == 1 ? net.mode : -1;
+    return 0;
+}
+QXDB_SINGLE_ROW_CALLS(time, kTime)
+QXDB_SINGLE_ROW_CALLS(pppoe, kPppoe)
+QXDB_SINGLE_ROW_CALLS(ddns, kDdns)
+QXDB_SINGLE_ROW_CALLS(email, kEmail)
+QXDB_SINGLE_ROW_CALLS(port, kPort)
+
+// ---- Network services: push messages, P2P, certificates, SNMP, multicast ---
+// Push type per channel (key: channel); the recorder's own push event.
+QXDB_RECORD_CALLS(push_msg_event, kPushMsgEvent)
+QXDB_SINGLE_ROW_CALLS(push_msg_nvr_event, kPushNvrEvent)
+QXDB_SINGLE_ROW_CALLS(p2p_info, kP2p)
+// Certificate details by index: SSL_PARAMS_CERT (0) or SSL_PARAMS_REQUEST (2).
+QXDB_NOKEY_CALLS(ssl_params, kSslParams)
+QXDB_SINGLE_ROW_CALLS(snmp, kSnmp)
+QXDB_SINGLE_ROW_CALLS(multicast, kMulticast)
+
+// ---- Video loss (channels 0-63) and its action schedules --------------------
+QXDB_CHANNEL_CALLS(video_lost, kVideoLost)
+QXDB_SCHEDULE_CALLS(videoloss_audible, kVideolossAudibleSchedule)
+QXDB_SCHEDULE_CALLS(videoloss_email, kVideolossEmailSchedule)
+QXDB_SCHEDULE_CALLS(videoloss_ptz, kVideolossPtzSchedule)
+// The schedule of the single-channel schedule page.
+QXDB_SCHEDULE_CALLS(video_loss, kVideoLossSchedule)
+
+// ---- Storage pages ----------------------------------------------------------
+// Automatic backup to an eSATA disk (one record); disk groups 0-15.
+QXDB_SINGLE_ROW_CALLS(esata_auto_backup, kEsataAutoBackup)
+QXDB_RECORD_CALLS(group, kDiskGroup)
+
+// ---- PTZ: stored speeds, serial ports and tour tables (channels 0-63) -------
+QXDB_RECORD_CALLS(ptz_speed, kPtzSpeed)
+QXDB_RECORD_CALLS(ptz_port, kPtzPort)
+QXDB_NOKEY_CALLS(ptz_tour, kPtzTour)
+
+// ---- System maintenance (one record each) ------------------------------------
+QXDB_SINGLE_ROW_CALLS(disk_maintain_info, kDiskMaintain)
+QXDB_SINGLE_ROW_CALLS(autoreboot_conf, kAutoReboot)
+
+// ---- The device record (one record) -----------------------------------------
+QXDB_SINGLE_ROW_CALLS(device, kDevice)
+inline int32_t db_get_device(const char *path, DeviceRecord *device)
+{
+    return read_device(path, device);
+}
+inline int32_t db_set_device(const char *path, const DeviceRecord *device)
+{
+    return write_device(path, device);
+}
+
+// ---- Recorder alarm outputs (ids 0-3) and inputs (ids 0-15) -----------------
+QXDB_READ_WRITE_CALLS(alarm_out, kAlarmOut)
+// All 4 outputs, entry i = output i (never stored: zeros with the id set); *count = 4.
+int32_t read_alarm_outs(const char *path, AlarmOutRecord *outs, int32_t *count);
+// Writes the first `count` entries (at most 4), each under its own id.
+int32_t write_alarm_outs(const char *path, const AlarmOutRecord *outs, int32_t count);
+QXDB_SCHEDULE_CALLS(alarm_out, kAlarmOutSchedule)
+
+QXDB_READ_WRITE_CALLS(alarm_in, kAlarmIn)
+// The 16 inputs, entry i = input i, within `capacity`; *count = entries filled.
+int32_t read_alarm_ins(const char *path, AlarmInRecord *ins, int32_t capacity, int32_t *count);
+// Writes the first `count` entries (at most 16), each under its own id.
+int32_t write_alarm_ins(const char *path, const AlarmInRecord *ins, int32_t count);
+// Legacy action schedule of the compact pages.
+QXDB_SCHEDULE_CALLS(alarm_in, kAlarmInSchedule)
+// Action schedules by input id; copies take a mask of input ids.
+QXDB_SCHEDULE_CALLS(alarmin_effective, kAlarmInEffectiveSchedule)
+QXDB_SCHEDULE_CALLS(alarmin_audible, kAlarmInAudibleSchedule)
+QXDB_SCHEDULE_CALLS(alarmin_email, kAlarmInEmailSchedule)
+QXDB_SCHEDULE_CALLS(alarmin_ptz, kAlarmInPtzSchedule)
+
+// ---- Camera alarm inputs (index 0-3) and outputs (index 0-1) ----------------
+// Kept under index * 64 + channel. Event record of input `index` of channel
+// `chn` (0-63); chnid is set.
+int32_t read_alarm_chnIn_event(const char *path, AlarmChnInEventRecord *rec, int32_t chn, int32_t index);
+int32_t write_alarm_chnIn_event(const char *path, const AlarmChnInEventRecord *rec, int32_t chn, int32_t index);
+// The record to input `index` of every channel of the mask (chnid set to each).
+int32_t copy_alarm_chnIn_events(const char *path, const AlarmChnInEventRecord *rec, int32_t index, uint64_t mask);
+
+// Names: key = chnid and index inside the record.
+int32_t read_alarm_chnIn_event_name(const char *path, AlarmChnInNameRecord *rec, int32_t chn, int32_t index);
+int32_t write_alarm_chnIn_event_name(const char *path, const AlarmChnInNameRecord *rec);
+// The 64 channels' names of one input index, entry i = channel i.
+int32_t read_alarm_chnIn_event_names(const char *path, int32_t index, AlarmChnInNameRecord (&recs)[QXDB_MAX_CHANNELS]);
+int32_t read_alarm_chnOut_event_name(const char *path, AlarmChnOutNameRecord *rec, int32_t chn, int32_t index);
+int32_t write_alarm_chnOut_event_name(const char *path, const AlarmChnOutNameRecord *rec);
+int32_t read_alarm_chnOut_event_names(const char *path, int32_t index,
+                                      AlarmChnOutNameRecord (&recs)[QXDB_MAX_CHANNELS]);
+// Writes the 64 entries of one output index, each under its own channel and index.
+int32_t write_alarm_chnOut_event_names(const char *path, const AlarmChnOutNameRecord (&recs)[QXDB_MAX_CHANNELS]);
+
+// Camera alarm schedules, white-LED and HTTP-notification tables are named
+// per input or output index ("alarm_chnIn0_effective_sche") and keyed by channel.
+QXDB_TABLE_SCHEDULE_CALLS(alarm_chn)
+
+// The PTZ event kind under which the PTZ actions of camera alarm input
+// `index` are kept (the event number is the channel); -1 for another index.
+int32_t converse_chn_alarmid_to_event_in(int32_t index);

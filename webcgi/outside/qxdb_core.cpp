@@ -31,6 +31,63 @@ struct Connection {
 Connection g_conns[kMaxConnections];
 pthread_mutex_t g_conns_lock = PTHREAD_MUTEX_INITIALIZER;
 
+// Family tables this process has seen made and registered, per connection,
+// so that later writes go straight to their rows. When full, tables are
+// simply checked again (a read, never a write).
+constexpr int kMaxKnownTables = 128;
+struct KnownTable {
+    sqlite3 *db;
+    char name[64];
+};
+KnownTable g_known[kMaxKnownTables];
+
+// Callers hold g_conns_lock.
+void forget_tables(sqlite3 *db)
+{
+    for (KnownTable &t : g_known)
+        if (t.db == db)
+            t.db = nullptr;
+}
+
+bool table_known(sqlite3 *db, const char *table)
+{
+    pthread_mutex_lock(&g_conns_lock);
+    bool found = false;
+    for (const KnownTable &t : g_known)
+        if (t.db == db && strcmp(t.name, table) == 0)
+            found = true;
+    pthread_mutex_unlock(&g_conns_lock);
+    return found;
+}
+
+// Runs a statement on the kind's qxdb_kinds row (table, record, size, key
+// range bound in that order); the step's result, or SQLITE_ERROR.
+int step_kind_row(sqlite3 *db, const char *sql, const Kind &k, const char *table)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return SQLITE_ERROR;
+    }
+    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 3, static_cast<int>(k.size));
+    sqlite3_bind_int(st, 4, k.key_min);
+    sqlite3_bind_int(st, 5, k.key_max);
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// Whether the table exists and qxdb_kinds holds exactly this kind for it.
+bool registered(sqlite3 *db, const Kind &k, const char *table)
+{
+    return step_kind_row(db,
+                         "SELECT 1 FROM qxdb_kinds k JOIN sqlite_master m ON m.type = 'table' AND m.name = k.name "
+                         "WHERE k.name = ? AND k.record = ? AND k.size = ? AND k.key_min = ? AND k.key_max = ?",
+                         k, table) == SQLITE_ROW;
+}
+
 // Changes whenever a fixed kind is added or changes size, so that a store
 // made by an older program gets the new tables on first open.
 int32_t schema_stamp()
@@ -85,6 +142,19 @@ bool mkdirs_for(const char *file)
     return mkdir(dir, 0755) == 0 || errno == EEXIST;
 }
 
+// Makes and registers the table unless it is there already (read only then).
+// Runs under g_conns_lock when open_store makes the schema.
+bool make_table(sqlite3 *db, const Kind &k, const char *table)
+{
+    if (registered(db, k, table))
+        return true;
+    char sql[256];
+    snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
+             table);
+    return exec(db, sql) &&
+           step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) == SQLITE_DONE;
+}
+
 bool make_schema(sqlite3 *db)
 {
     int32_t stamp = schema_stamp();
@@ -103,7 +173,7 @@ bool make_schema(sqlite3 *db)
     for (size_t i = 0; ok && i < n; i++) {
         if (!kinds[i]->table)
             continue;
-        ok = ensure_table(db, *kinds[i], kinds[i]->table);
+        ok = make_table(db, *kinds[i], kinds[i]->table);
     }
     char sql[64];
     snprintf(sql, sizeof sql, "PRAGMA user_version = %d", static_cast<int>(stamp));
@@ -147,25 +217,24 @@ bool Txn::commit()
     return true;
 }
 
+void table_committed(sqlite3 *db, const char *table)
+{
+    if (!sqlite3_get_autocommit(db) || strlen(table) >= sizeof g_known[0].name || table_known(db, table))
+        return;
+    pthread_mutex_lock(&g_conns_lock);
+    for (KnownTable &t : g_known) {
+        if (!t.db) {
+            t.db = db;
+            snprintf(t.name, sizeof t.name, "%s", table);
+            break;
+        }
+    }
+    pthread_mutex_unlock(&g_conns_lock);
+}
+
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table)
 {
-    char sql[256];
-    snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
-             table);
-    if (!exec(db, sql))
-        return false;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return false;
-    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
-    sqlite3_bind_int(st, 3, static_cast<int>(k.size));
-    sqlite3_bind_int(st, 4, k.key_min);
-    sqlite3_bind_int(st, 5, k.key_max);
-    bool ok = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    return ok;
+    return table_known(db, table) || make_table(db, k, table);
 }
 
 sqlite3 *open_store(const char *path)
@@ -195,6 +264,7 @@ sqlite3 *open_store(const char *path)
         static int next_evict = 0;
         free_slot = &g_conns[next_evict];
         next_evict = (next_evict + 1) % kMaxConnections;
+        forget_tables(free_slot->db);
         sqlite3_close(free_slot->db);
         free_slot->db = nullptr;
     }
@@ -271,13 +341,25 @@ bool Batch::commit()
 
 namespace {
 
-// The table of a kind: its own, or for a family the caller's (checked,
-// since it is put into SQL text).
-const char *table_of(const Kind &k, const char *table)
+// The table a call works on: the kind's own, or for a family the caller's
+// (checked, since it is put into SQL text); nullptr when the call names a
+// store file other than the kind's.
+const char *target(const char *path, const Kind &k, const char *table)
 {
+    if (!path || !in_its_file(k, path))
+        return nullptr;
     if (k.table)
         return k.table;
     return valid_table_name(table) ? table : nullptr;
+}
+
+// The connection for a call on the kind with a record of `size` bytes,
+// after the checks every call makes (*t: the table); nullptr when refused
+// or the store cannot be opened.
+sqlite3 *open_for(const char *path, const Kind &k, const char *table, uint32_t size, const char **t)
+{
+    *t = target(path, k, table);
+    return size == k.size && *t ? open_store(path) : nullptr;
 }
 
 bool table_exists(sqlite3 *db, const char *table)
@@ -309,16 +391,29 @@ void fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
     set_key(k, rec, key);
 }
 
+// Prepares a statement on a table (its "%s" is the table's name); a failure
+// on a family table that has not been made yet is "no rows" (*missing set),
+// any other failure is an error.
+sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql, sql_of_table, table);
+    sqlite3_stmt *st = nullptr;
+    *missing = false;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        return st;
+    sqlite3_finalize(st);
+    *missing = !table_exists(db, table);
+    return nullptr;
+}
+
 // Reads one row into rec inside an open connection: 1 found, 0 missing, -1.
 int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void *rec)
 {
-    char sql[160];
-    snprintf(sql, sizeof sql, "SELECT data FROM \"%s\" WHERE key = ?", table);
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return table_exists(db, table) ? -1 : 0;
-    }
+    bool missing = false;
+    sqlite3_stmt *st = prepare_on(db, "SELECT data FROM \"%s\" WHERE key = ?", table, &missing);
+    if (!st)
+        return missing ? 0 : -1;
     sqlite3_bind_int(st, 1, key);
     int rc = sqlite3_step(st);
     int result = -1;
@@ -330,6 +425,56 @@ int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void 
     }
     sqlite3_finalize(st);
     return result;
+}
+
+// The stored records of the kind's range in key order, inside an open
+// connection; fn(rec, key) returns true to stop. Each record is read into
+// `rec`, or with a stride, the i-th one into rec + i * stride. 0, or -1.
+template <typename Fn>
+int walk(sqlite3 *db, const Kind &k, const char *table, void *rec, size_t stride, Fn fn)
+{
+    bool missing = false;
+    sqlite3_stmt *st =
+        prepare_on(db, "SELECT key, data FROM \"%s\" WHERE key BETWEEN ? AND ? ORDER BY key", table, &missing);
+    if (!st)
+        return missing ? 0 : -1;
+    sqlite3_bind_int(st, 1, k.key_min);
+    sqlite3_bind_int(st, 2, k.key_max);
+    int rc;
+    char *dest = static_cast<char *>(rec);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        int32_t key = sqlite3_column_int(st, 0);
+        fill_record(k, st, 1, dest, key);
+        bool stop = fn(dest, key);
+        dest += stride;
+        if (stop) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// The first key of the range whose row is missing or not in use, or -1.
+int free_key(sqlite3 *db, const Kind &k, const char *table, void *rec, bool (*in_use)(void *, const void *),
+             void *ctx)
+{
+    int32_t next = k.key_min;
+    int32_t found = -1;
+    int rc = walk(db, k, table, rec, 0, [&](const void *r, int32_t key) {
+        if (key > next || !in_use(ctx, r)) {
+            found = key > next ? next : key;
+            return true;
+        }
+        next = key + 1;
+        return false;
+    });
+    if (rc < 0)
+        return -1;
+    if (found < 0 && next <= k.key_max)
+        found = next;
+    return found;
 }
 
 // Stores records in one table, with its two statements prepared once for
@@ -379,6 +524,33 @@ private:
     bool ok_ = false;
 };
 
+// One write transaction on one table: begun, a family's table made when it
+// is new, rows put, committed. Not committed = rolled back.
+class TableWrite {
+public:
+    TableWrite(sqlite3 *db, const Kind &k, const char *table)
+        : db_(db), table_(table), txn_(db), made_(txn_.ok() && (k.table || detail::ensure_table(db, k, table))),
+          rows_(db, table)
+    {
+    }
+    bool ok() const { return made_; }
+    bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
+    bool commit()
+    {
+        if (!made_ || !txn_.commit())
+            return false;
+        detail::table_committed(db_, table_);
+        return true;
+    }
+
+private:
+    sqlite3 *db_;
+    const char *table_;
+    Txn txn_;
+    bool made_;
+    RowWriter rows_;
+};
+
 } // namespace
 
 bool valid_table_name(const char *table)
@@ -395,6 +567,11 @@ bool valid_table_name(const char *table)
     return strncmp(table, "sqlite_", 7) != 0;
 }
 
+bool in_its_file(const Kind &k, const char *path)
+{
+    return path && k.file && strcmp(nvr_unroot(path), k.file) == 0;
+}
+
 void store_file(const char *path, char *out, size_t size)
 {
     nvr_path(out, size, path);
@@ -406,14 +583,24 @@ int read_raw(const char *path, const Kind &k, const char *table, int32_t key, vo
         return -1;
     // Callers use the record whatever the result, so it is always cleared.
     memset(rec, 0, size);
-    const char *t = table_of(k, table);
-    if (!path || !t || !key_in_range(k, key))
+    const char *t = target(path, k, table);
+    if (!t || !key_in_range(k, key))
         return -1;
     set_key(k, rec, key);
     sqlite3 *db = open_store(path);
     if (!db)
         return -1;
     return select_row(db, k, t, key, rec);
+}
+
+int for_each_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
+                 bool (*visit)(void *ctx, const void *rec, int32_t key), void *ctx)
+{
+    const char *t = nullptr;
+    sqlite3 *db = rec && visit ? open_for(path, k, table, size, &t) : nullptr;
+    if (!db)
+        return -1;
+    return walk(db, k, t, rec, 0, [&](const void *r, int32_t key) { return visit(ctx, r, key); });
 }
 
 int read_all_raw(const char *path, const Kind &k, const char *table, void *recs, uint32_t size, int32_t capacity,
@@ -424,53 +611,34 @@ int read_all_raw(const char *path, const Kind &k, const char *table, void *recs,
     if (!recs || size != k.size || capacity <= 0)
         return -1;
     memset(recs, 0, static_cast<size_t>(size) * static_cast<size_t>(capacity));
-    const char *t = table_of(k, table);
-    if (!path || !t)
-        return -1;
-    sqlite3 *db = open_store(path);
+    const char *t = target(path, k, table);
+    sqlite3 *db = t ? open_store(path) : nullptr;
     if (!db)
         return -1;
-    char sql[200];
-    snprintf(sql, sizeof sql, "SELECT key, data FROM \"%s\" WHERE key BETWEEN ? AND ? ORDER BY key LIMIT ?", t);
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return table_exists(db, t) ? -1 : 0;
-    }
-    sqlite3_bind_int(st, 1, k.key_min);
-    sqlite3_bind_int(st, 2, k.key_max);
-    sqlite3_bind_int(st, 3, capacity);
     int32_t n = 0;
-    int rc;
-    while (n < capacity && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        fill_record(k, st, 1, static_cast<char *>(recs) + static_cast<size_t>(n) * size, sqlite3_column_int(st, 0));
-        n++;
-    }
-    sqlite3_finalize(st);
+    int rc = walk(db, k, t, recs, size, [&](const void *, int32_t) { return ++n == capacity; });
     if (count)
         *count = n;
-    return 0;
+    return rc;
 }
 
 int write_raw(const char *path, const Kind &k, const char *table, int32_t key, const void *rec, uint32_t size)
 {
-    const char *t = table_of(k, table);
-    if (!path || !rec || size != k.size || !t || !key_in_range(k, key))
+    const char *t = target(path, k, table);
+    if (!rec || size != k.size || !t || !key_in_range(k, key))
         return -1;
     sqlite3 *db = open_store(path);
     if (!db)
         return -1;
-    Txn txn(db);
-    if (!txn.ok() || (!k.table && !detail::ensure_table(db, k, t)))
-        return -1;
-    return RowWriter(db, t).put(key, rec, size) && txn.commit() ? 0 : -1;
+    TableWrite w(db, k, t);
+    return w.put(key, rec, size) && w.commit() ? 0 : -1;
 }
 
 int copy_raw(const char *path, const Kind &k, const char *table, const void *rec, uint32_t size, uint64_t mask,
              void (*fix)(void *rec, int32_t chn), int32_t key_base)
 {
-    const char *t = table_of(k, table);
-    if (!path || !rec || size != k.size || !t)
+    const char *t = target(path, k, table);
+    if (!rec || size != k.size || !t)
         return -1;
     sqlite3 *db = open_store(path);
     if (!db)
@@ -480,9 +648,8 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
         return -1;
     bool ok = false;
     {
-        Txn txn(db);
-        ok = txn.ok() && (k.table || detail::ensure_table(db, k, t));
-        RowWriter rows(db, t);
+        TableWrite w(db, k, t);
+        ok = w.ok();
         for (int32_t chn = 0; ok && chn < 64; chn++) {
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
@@ -492,18 +659,49 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
                 fix(buf, chn);
             else
                 set_key(k, buf, key);
-            ok = rows.put(key, buf, size);
+            ok = w.put(key, buf, size);
         }
-        ok = ok && txn.commit();
+        ok = ok && w.commit();
     }
     free(buf);
     return ok ? 0 : -1;
 }
 
+int first_free_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
+                   bool (*in_use)(void *ctx, const void *rec), void *ctx)
+{
+    const char *t = nullptr;
+    sqlite3 *db = rec && in_use ? open_for(path, k, table, size, &t) : nullptr;
+    return db ? free_key(db, k, t, rec, in_use, ctx) : -1;
+}
+
+int add_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,
+            bool (*in_use)(void *ctx, const void *rec), void *ctx)
+{
+    const char *t = nullptr;
+    sqlite3 *db = rec && in_use ? open_for(path, k, table, size, &t) : nullptr;
+    char *scratch = db ? static_cast<char *>(malloc(size)) : nullptr;
+    if (!scratch)
+        return -1;
+    int32_t key = -1;
+    {
+        TableWrite w(db, k, t);
+        if (w.ok())
+            key = free_key(db, k, t, scratch, in_use, ctx);
+        if (key >= 0) {
+            set_key(k, rec, key);
+            if (!w.put(key, rec, size) || !w.commit())
+                key = -1;
+        }
+    }
+    free(scratch);
+    return key;
+}
+
 int erase_raw(const char *path, const Kind &k, const char *table, int32_t key)
 {
-    const char *t = table_of(k, table);
-    if (!path || !t || !key_in_range(k, key))
+    const char *t = target(path, k, table);
+    if (!t || !key_in_range(k, key))
         return -1;
     sqlite3 *db = open_store(path);
     if (!db)
@@ -533,16 +731,16 @@ int set_column_int(const char *path, const char *table, const char *column, int3
         return -1;
     const Kind *k = kind_of_table(db, table);
     const Field *f = k ? find_field(*k, column) : nullptr;
-    if (!f || (f->type != FIELD_I32 && f->type != FIELD_U32) || strcmp(key_column(*k), key_col) != 0)
+    if (!f || (f->type != FIELD_I32 && f->type != FIELD_U32) || strcmp(key_column(*k), key_col) != 0 ||
+        !in_its_file(*k, path))
         return -1;
     char *buf = static_cast<char *>(malloc(k->size));
     if (!buf)
         return -1;
     bool ok = false;
     {
-        Txn txn(db);
-        ok = txn.ok() && (k->table || detail::ensure_table(db, *k, table));
-        RowWriter rows(db, table);
+        TableWrite w(db, *k, table);
+        ok = w.ok();
         for (int32_t key = 0; ok && key < 64; key++) {
             if (!(mask >> key & 1u) || !key_in_range(*k, key))
                 continue;
@@ -553,9 +751,9 @@ int set_column_int(const char *path, const char *table, const char *column, int3
             }
             set_key(*k, buf, key);    // a missing row was returned untouched
             memcpy(buf + f->offset, &value, sizeof value);
-            ok = rows.put(key, buf, k->size);
+            ok = w.put(key, buf, k->size);
         }
-        ok = ok && txn.commit();
+        ok = ok && w.commit();
     }
     free(buf);
     return ok ? 0 : -1;
@@ -568,6 +766,7 @@ void close_all()
     for (detail::Connection &c : detail::g_conns) {
         if (c.db && c.pid == pid)
             sqlite3_close(c.db);
+        detail::forget_tables(c.db);
         c.db = nullptr;
     }
     pthread_mutex_unlock(&detail::g_conns_lock);

@@ -3,14 +3,10 @@
 #include <cstring>
 
 #include "outside/qxdb.h"
-#include "outside/qxdb_store.h"
+
+using qxdb::status;
 
 namespace {
-
-int32_t status(int rc)
-{
-    return rc < 0 ? -1 : 0;
-}
 
 bool entry_used(const WhiteLedEntry &e)
 {
@@ -171,16 +167,14 @@ int32_t read_alarm_audio_file(const char *path, AlarmAudioFile *files, int32_t *
         *count = 0;
     if (!files)
         return -1;
-    AlarmAudioFile stored[QXDB_MAX_AUDIO_FILES];
-    int32_t n = 0;
-    int rc = qxdb::read_all(path, qxdb::kAlarmAudioFile, stored, QXDB_MAX_AUDIO_FILES, &n);
-    memset(files, 0, sizeof stored);
+    memset(files, 0, sizeof(AlarmAudioFile) * QXDB_MAX_AUDIO_FILES);
+    // Entry i is file id i, whether or not the ids below it are stored.
+    int rc = qxdb::for_each(path, qxdb::kAlarmAudioFile, [files](const AlarmAudioFile &f, int32_t id) {
+        files[id] = f;
+        return false;
+    });
     if (rc < 0)
         return -1;
-    // Entry i is file id i, whether or not the ids below it are stored.
-    for (int32_t i = 0; i < n; i++)
-        if (stored[i].id >= 0 && stored[i].id < QXDB_MAX_AUDIO_FILES)
-            files[stored[i].id] = stored[i];
     if (count)
         *count = QXDB_MAX_AUDIO_FILES;
     return 0;

@@ -28,8 +28,13 @@ private:
     bool begun_;
 };
 
-// Creates a kind's table (and notes its record type) when missing.
+// Creates a kind's table and notes its record type in qxdb_kinds, unless
+// they are there already: a table seen registered is not looked at again by
+// this process, and a present one is never written again.
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table);
+// After a commit: the family table the commit made or found stays known to
+// this process (unless an outer Batch can still undo it).
+void table_committed(sqlite3 *db, const char *table);
 
 // The kind of an existing table: a fixed kind by name, or the family that
 // the table was made for; nullptr for a table the store does not know.

@@ -17,6 +17,18 @@ struct FieldsOf {
 #define I32(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), 4, FIELD_I32}
 #define U32(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), 4, FIELD_U32}
 #define TXT(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), sizeof(R::m), FIELD_TEXT}
+// Entry i of an array of texts, named "<member>i" ("tri_chn_alarms0").
+#define TXT_AT(R, m, i)                                                                                 \
+    Field{#m #i, static_cast<uint32_t>(offsetof(R, m) + (i) * sizeof(R::m[0])), sizeof(R::m[0]), FIELD_TEXT}
+// The members of an IPv4 or IPv6 settings block inside a record, named "<block>.<member>".
+#define V4(R, b)                                                                                        \
+    I32(R, b.enable, #b ".enable"), I32(R, b.type, #b ".type"), TXT(R, b.ip, #b ".ip"),                  \
+        TXT(R, b.netmask, #b ".netmask"), TXT(R, b.gateway, #b ".gateway"), TXT(R, b.dns1, #b ".dns1"), \
+        TXT(R, b.dns2, #b ".dns2"), I32(R, b.mtu, #b ".mtu")
+#define V6(R, b) TXT(R, b.addr, #b ".addr"), TXT(R, b.prefix, #b ".prefix"), TXT(R, b.gateway, #b ".gateway")
+#define RECEIVER(R, i)                                                                                  \
+    TXT(R, receivers[i].addr, "receivers" #i ".addr"), TXT(R, receivers[i].name, "receivers" #i ".name")
+#define FLAGS(R, m, name) Field{name, static_cast<uint32_t>(offsetof(R, m)), sizeof(R::m), FIELD_FLAGS}
 #define FIELDS(R, ...)                                                          \
     constexpr Field R##_fields[] = {__VA_ARGS__};                               \
     template <>                                                                 \
@@ -44,7 +56,10 @@ FIELDS(CameraRecord, I32(CameraRecord, id, "id"), I32(CameraRecord, cleared, "cl
        I32(CameraRecord, physicalport, "physicalport"), I32(CameraRecord, anr, "anr"),
        I32(CameraRecord, minorid, "minorid"), TXT(CameraRecord, ddns, "ddns"))
 
-FIELDS(OsdRecord, I32(OsdRecord, chnid, "id"), TXT(OsdRecord, name, "name"))
+FIELDS(OsdRecord, I32(OsdRecord, chnid, "id"), TXT(OsdRecord, name, "name"), I32(OsdRecord, show_name, "show_name"),
+       I32(OsdRecord, show_date, "show_date"), I32(OsdRecord, show_week, "show_week"),
+       I32(OsdRecord, date_format, "date_format"), I32(OsdRecord, time_format, "time_format"),
+       I32(OsdRecord, alpha, "alpha"))
 
 FIELDS(IpcProtocolRecord, I32(IpcProtocolRecord, id, "id"), TXT(IpcProtocolRecord, name, "name"),
        I32(IpcProtocolRecord, function, "function"), I32(IpcProtocolRecord, enable, "enable"),
@@ -60,8 +75,7 @@ FIELDS(MotionRecord, I32(MotionRecord, chnid, "id"), I32(MotionRecord, enable, "
        I32(MotionRecord, interval, "interval"), I32(MotionRecord, enable_qx, "enable_qx"),
        TXT(MotionRecord, tri_channels, "tri_channels"), I32(MotionRecord, email_enable, "email_enable"),
        I32(MotionRecord, email_interval, "email_interval"),
-       Field{"tri_chn_alarms0", offsetof(MotionRecord, tri_chn_alarms), 65, FIELD_TEXT},
-       Field{"tri_chn_alarms1", offsetof(MotionRecord, tri_chn_alarms) + 65, 65, FIELD_TEXT},
+       TXT_AT(MotionRecord, tri_chn_alarms, 0), TXT_AT(MotionRecord, tri_chn_alarms, 1),
        I32(MotionRecord, ptz_interval, "ptz_interval"), I32(MotionRecord, alarmout_interval, "alarmout_interval"),
        I32(MotionRecord, white_interval, "white_interval"), I32(MotionRecord, email_pic_enable, "email_pic_enable"),
        TXT(MotionRecord, tri_channels_pic, "tri_channels_pic"), I32(MotionRecord, audio_id, "audio_id"),
@@ -71,8 +85,13 @@ FIELDS(UserRecord, I32(UserRecord, id, "id"), I32(UserRecord, enable, "enable"),
        TXT(UserRecord, password, "password"), I32(UserRecord, type, "type"),
        TXT(UserRecord, local_liveview, "local_liveview"), TXT(UserRecord, local_playback, "local_playback"),
        TXT(UserRecord, remote_liveview, "remote_liveview"), TXT(UserRecord, remote_playback, "remote_playback"),
-       TXT(UserRecord, created, "created"), I32(UserRecord, permission, "permission"),
-       I32(UserRecord, remote_permission, "remote_permission"))
+       TXT(UserRecord, created, "created"), FLAGS(UserRecord, local_rights, "local_rights"),
+       FLAGS(UserRecord, remote_rights, "remote_rights"), I32(UserRecord, permission, "permission"),
+       I32(UserRecord, remote_permission, "remote_permission"),
+       Field{"channel_mask0", offsetof(UserRecord, channel_mask), 4, FIELD_U32},
+       Field{"channel_mask1", offsetof(UserRecord, channel_mask) + 4, 4, FIELD_U32},
+       Field{"channel_mask2", offsetof(UserRecord, channel_mask) + 8, 4, FIELD_U32},
+       Field{"channel_mask3", offsetof(UserRecord, channel_mask) + 12, 4, FIELD_U32})
 
 FIELDS(PresetUserRecord, I32(PresetUserRecord, id, "id"), I32(PresetUserRecord, enable, "enable"),
        TXT(PresetUserRecord, name, "name"), TXT(PresetUserRecord, password, "password"),
@@ -86,25 +105,183 @@ FIELDS(HttpNotificationParams, I32(HttpNotificationParams, channel, "channel"),
        TXT(HttpNotificationParams, url, "url"), TXT(HttpNotificationParams, username, "username"),
        TXT(HttpNotificationParams, password, "password"))
 
+// Recording.
+FIELDS(HolidayRecord, I32(HolidayRecord, id, "id"), TXT(HolidayRecord, name, "name"),
+       I32(HolidayRecord, enable, "enable"), I32(HolidayRecord, type, "type"),
+       I32(HolidayRecord, start_year, "start_year"), I32(HolidayRecord, start_mon, "start_mon"),
+       I32(HolidayRecord, start_mday, "start_mday"), I32(HolidayRecord, start_mweek, "start_mweek"),
+       I32(HolidayRecord, start_wday, "start_wday"), I32(HolidayRecord, end_year, "end_year"),
+       I32(HolidayRecord, end_mon, "end_mon"), I32(HolidayRecord, end_mday, "end_mday"),
+       I32(HolidayRecord, end_mweek, "end_mweek"), I32(HolidayRecord, end_wday, "end_wday"))
+
+FIELDS(RecordRecord, I32(RecordRecord, chnid, "id"), I32(RecordRecord, mode, "mode"),
+       I32(RecordRecord, audio_enable, "audio_enable"), I32(RecordRecord, prev_record_on, "prev_record_on"),
+       I32(RecordRecord, prev_record_duration, "prev_record_duration"),
+       I32(RecordRecord, post_record_on, "post_record_on"),
+       I32(RecordRecord, post_record_duration, "post_record_duration"),
+       I32(RecordRecord, record_exp_date, "record_exp_date"))
+
+// Network pages.
+FIELDS(NetworkRecord, I32(NetworkRecord, mode, "mode"), TXT(NetworkRecord, host_name, "host_name"),
+       I32(NetworkRecord, primary_net, "primary_net"), V4(NetworkRecord, bond), V4(NetworkRecord, port1),
+       V4(NetworkRecord, port2), V6(NetworkRecord, port1_v6), V6(NetworkRecord, port2_v6),
+       I32(NetworkRecord, port1_v6_type, "port1_v6_type"), I32(NetworkRecord, port2_v6_type, "port2_v6_type"),
+       V6(NetworkRecord, bond_v6), I32(NetworkRecord, bond_v6_type, "bond_v6_type"),
+       I32(NetworkRecord, default_route, "default_route"))
+
+FIELDS(TimeRecord, I32(TimeRecord, ntp_enable, "ntp_enable"), I32(TimeRecord, dst_enable, "dst_enable"),
+       TXT(TimeRecord, time_zone, "time_zone"), TXT(TimeRecord, time_zone_name, "time_zone_name"),
+       TXT(TimeRecord, ntp_server, "ntp_server"), I32(TimeRecord, sync_enable, "sync_enable"),
+       I32(TimeRecord, sync_interval, "sync_interval"), I32(TimeRecord, sync_pc, "sync_pc"))
+
+FIELDS(PppoeRecord, I32(PppoeRecord, enable, "enable"), I32(PppoeRecord, auto_connect, "auto_connect"),
+       TXT(PppoeRecord, user_name, "user_name"), TXT(PppoeRecord, password, "password"))
+
+FIELDS(DdnsRecord, I32(DdnsRecord, enable, "enable"), TXT(DdnsRecord, domain, "domain"),
+       TXT(DdnsRecord, user_name, "user_name"), TXT(DdnsRecord, password, "password"),
+       TXT(DdnsRecord, host_name, "host_name"), TXT(DdnsRecord, free_dns_hash, "free_dns_hash"),
+       I32(DdnsRecord, update_freq, "update_freq"), I32(DdnsRecord, http_port, "http_port"),
+       I32(DdnsRecord, rtsp_port, "rtsp_port"), TXT(DdnsRecord, url, "url"))
+
+FIELDS(EmailRecord, I32(EmailRecord, enable, "enable"), TXT(EmailRecord, user_name, "user_name"),
+       TXT(EmailRecord, password, "password"), TXT(EmailRecord, smtp_server, "smtp_server"),
+       I32(EmailRecord, smtp_port, "smtp_port"), TXT(EmailRecord, sender_addr, "sender_addr"),
+       TXT(EmailRecord, sender_name, "sender_name"), I32(EmailRecord, tls, "tls"),
+       I32(EmailRecord, attach, "attach"), I32(EmailRecord, capture_interval, "capture_interval"),
+       RECEIVER(EmailRecord, 0), RECEIVER(EmailRecord, 1), RECEIVER(EmailRecord, 2))
+
+FIELDS(PortRecord, I32(PortRecord, enable_ssh, "enable_ssh"), I32(PortRecord, ssh_port, "ssh_port"),
+       I32(PortRecord, http_port, "http_port"), I32(PortRecord, rtsp_port, "rtsp_port"),
+       I32(PortRecord, service_port, "service_port"), TXT(PortRecord, host_name, "host_name"),
+       I32(PortRecord, enable_host_name, "enable_host_name"), I32(PortRecord, https_port, "https_port"),
+       I32(PortRecord, pos_port, "pos_port"))
+
+// Network services.
+FIELDS(PushMsgEvent, I32(PushMsgEvent, channel, "channel"), I32(PushMsgEvent, push_type, "push_type"))
+FIELDS(PushNvrEvent, TXT(PushNvrEvent, text, "text"))
+FIELDS(P2pRecord, I32(P2pRecord, enable, "enable"), TXT_AT(P2pRecord, link_info, 0), TXT_AT(P2pRecord, link_info, 1),
+       TXT_AT(P2pRecord, link_info, 2), TXT(P2pRecord, link_id, "link_id"))
+FIELDS(SslParamsRecord, I32(SslParamsRecord, install_type, "install_type"), TXT(SslParamsRecord, country, "country"),
+       TXT(SslParamsRecord, common_name, "common_name"), I32(SslParamsRecord, validity, "validity"),
+       TXT(SslParamsRecord, password, "password"), TXT(SslParamsRecord, province, "province"),
+       TXT(SslParamsRecord, region, "region"), TXT(SslParamsRecord, organization, "organization"),
+       TXT(SslParamsRecord, company, "company"), TXT(SslParamsRecord, email, "email"),
+       TXT(SslParamsRecord, dates, "dates"))
+FIELDS(SnmpRecord, I32(SnmpRecord, v1_enable, "v1_enable"), I32(SnmpRecord, v2c_enable, "v2c_enable"),
+       TXT(SnmpRecord, write_community, "write_community"), TXT(SnmpRecord, read_community, "read_community"),
+       I32(SnmpRecord, v3_enable, "v3_enable"), TXT(SnmpRecord, read_security_name, "read_security_name"),
+       I32(SnmpRecord, read_level_security, "read_level_security"),
+       I32(SnmpRecord, read_auth_algorithm, "read_auth_algorithm"),
+       TXT(SnmpRecord, read_auth_password, "read_auth_password"),
+       I32(SnmpRecord, read_pri_algorithm, "read_pri_algorithm"), TXT(SnmpRecord, read_pri_password, "read_pri_password"),
+       TXT(SnmpRecord, write_security_name, "write_security_name"),
+       I32(SnmpRecord, write_level_security, "write_level_security"),
+       I32(SnmpRecord, write_auth_algorithm, "write_auth_algorithm"),
+       TXT(SnmpRecord, write_auth_password, "write_auth_password"),
+       I32(SnmpRecord, write_pri_algorithm, "write_pri_algorithm"),
+       TXT(SnmpRecord, write_pri_password, "write_pri_password"), I32(SnmpRecord, port, "port"))
+FIELDS(MulticastRecord, I32(MulticastRecord, enable, "enable"), TXT(MulticastRecord, ip, "ip"))
+
+// Video loss.
+FIELDS(VideoLostRecord, I32(VideoLostRecord, chnid, "id"), I32(VideoLostRecord, enable, "enable"),
+       I32(VideoLostRecord, tri_alarms, "tri_alarms"), I32(VideoLostRecord, interval, "interval"),
+       I32(VideoLostRecord, email_enable, "email_enable"), I32(VideoLostRecord, email_interval, "email_interval"),
+       TXT_AT(VideoLostRecord, tri_chn_alarms, 0), TXT_AT(VideoLostRecord, tri_chn_alarms, 1),
+       I32(VideoLostRecord, ptz_interval, "ptz_interval"), I32(VideoLostRecord, alarmout_interval, "alarmout_interval"),
+       I32(VideoLostRecord, white_interval, "white_interval"), I32(VideoLostRecord, audio_id, "audio_id"),
+       I32(VideoLostRecord, http_notification_interval, "http_notification_interval"))
+
+// Storage pages.
+FIELDS(EsataBackupRecord, I32(EsataBackupRecord, enable, "enable"), TXT(EsataBackupRecord, backup_time, "backup_time"),
+       I32(EsataBackupRecord, stream_type, "stream_type"), I32(EsataBackupRecord, file_type, "file_type"),
+       I32(EsataBackupRecord, recycle, "recycle"), TXT(EsataBackupRecord, channel, "channel"),
+       I32(EsataBackupRecord, device, "device"), I32(EsataBackupRecord, port, "port"))
+
+FIELDS(DiskGroupRecord, I32(DiskGroupRecord, group, "group"), TXT(DiskGroupRecord, channels, "channels"),
+       TXT(DiskGroupRecord, channels2, "channels2"))
+
+// PTZ.
+FIELDS(PtzSpeedRecord, I32(PtzSpeedRecord, chnid, "id"), I32(PtzSpeedRecord, pan_speed, "pan_speed"),
+       I32(PtzSpeedRecord, tilt_speed, "tilt_speed"), I32(PtzSpeedRecord, zoom_speed, "zoom_speed"),
+       I32(PtzSpeedRecord, focus_speed, "focus_speed"))
+
+FIELDS(PtzPortRecord, I32(PtzPortRecord, chnid, "id"), I32(PtzPortRecord, baud_rate, "baud_rate"),
+       I32(PtzPortRecord, data_bits, "data_bits"), I32(PtzPortRecord, stop_bits, "stop_bits"),
+       I32(PtzPortRecord, parity_type, "parity_type"), I32(PtzPortRecord, protocol, "protocol"),
+       I32(PtzPortRecord, address, "address"), I32(PtzPortRecord, connect_type, "connect_type"))
+
+// Playback.
+FIELDS(DeviceRecord, I32(DeviceRecord, device_id, "device_id"), I32(DeviceRecord, max_cameras, "max_cameras"))
+
+// System maintenance.
+FIELDS(DiskMaintainRecord, I32(DiskMaintainRecord, log_retention, "log_retention"),
+       I32(DiskMaintainRecord, photo_retention, "photo_retention"))
+FIELDS(AutoRebootRecord, I32(AutoRebootRecord, enable, "enable"), I32(AutoRebootRecord, wday, "wday"),
+       I32(AutoRebootRecord, hour, "hour"), I32(AutoRebootRecord, minutes, "minutes"),
+       I32(AutoRebootRecord, seconds, "seconds"))
+
+// Alarm inputs and outputs.
+FIELDS(AlarmOutRecord, I32(AlarmOutRecord, id, "id"), TXT(AlarmOutRecord, name, "name"),
+       I32(AlarmOutRecord, type, "type"), I32(AlarmOutRecord, enable, "enable"),
+       I32(AlarmOutRecord, hold_time, "hold_time"))
+
+FIELDS(AlarmInRecord, I32(AlarmInRecord, id, "id"), I32(AlarmInRecord, enable, "enable"),
+       TXT(AlarmInRecord, name, "name"), I32(AlarmInRecord, type, "type"),
+       U32(AlarmInRecord, tri_channel_mask, "tri_channel_mask"), I32(AlarmInRecord, tri_alarms, "tri_alarms"),
+       I32(AlarmInRecord, interval, "interval"), TXT(AlarmInRecord, tri_channels, "tri_channels"),
+       I32(AlarmInRecord, email_mode, "email_mode"), I32(AlarmInRecord, email_interval, "email_interval"),
+       TXT(AlarmInRecord, tri_snapshot, "tri_snapshot"), TXT_AT(AlarmInRecord, tri_chn_alarms, 0),
+       TXT_AT(AlarmInRecord, tri_chn_alarms, 1), I32(AlarmInRecord, ptz_interval, "ptz_interval"),
+       I32(AlarmInRecord, alarmout_interval, "alarmout_interval"),
+       I32(AlarmInRecord, white_interval, "white_interval"),
+       I32(AlarmInRecord, http_notification_interval, "http_notification_interval"),
+       I32(AlarmInRecord, email_pic_enable, "email_pic_enable"),
+       TXT(AlarmInRecord, tri_channels_pic, "tri_channels_pic"), I32(AlarmInRecord, audio_id, "audio_id"))
+
+FIELDS(AlarmChnInEventRecord, I32(AlarmChnInEventRecord, chnid, "chnid"), I32(AlarmChnInEventRecord, mode, "mode"),
+       U32(AlarmChnInEventRecord, tri_channel_mask, "tri_channel_mask"),
+       TXT(AlarmChnInEventRecord, tri_channels, "tri_channels"), I32(AlarmChnInEventRecord, tri_alarms, "tri_alarms"),
+       I32(AlarmChnInEventRecord, interval, "interval"), I32(AlarmChnInEventRecord, email_interval, "email_interval"),
+       TXT_AT(AlarmChnInEventRecord, tri_chn_alarms, 0), TXT_AT(AlarmChnInEventRecord, tri_chn_alarms, 1),
+       I32(AlarmChnInEventRecord, ptz_interval, "ptz_interval"),
+       I32(AlarmChnInEventRecord, alarmout_interval, "alarmout_interval"),
+       I32(AlarmChnInEventRecord, white_interval, "white_interval"),
+       I32(AlarmChnInEventRecord, email_pic_enable, "email_pic_enable"),
+       TXT(AlarmChnInEventRecord, tri_channels_pic, "tri_channels_pic"),
+       I32(AlarmChnInEventRecord, audio_id, "audio_id"),
+       I32(AlarmChnInEventRecord, http_notification_interval, "http_notification_interval"))
+
+FIELDS(AlarmChnInNameRecord, I32(AlarmChnInNameRecord, chnid, "chnid"), I32(AlarmChnInNameRecord, index, "index"),
+       TXT(AlarmChnInNameRecord, name, "name"))
+
+FIELDS(AlarmChnOutNameRecord, I32(AlarmChnOutNameRecord, chnid, "chnid"),
+       I32(AlarmChnOutNameRecord, index, "index"), I32(AlarmChnOutNameRecord, delay_time, "delay_time"),
+       TXT(AlarmChnOutNameRecord, name, "name"))
+
 #undef I32
 #undef U32
 #undef TXT
+#undef FLAGS
+#undef TXT_AT
+#undef V4
+#undef V6
+#undef RECEIVER
 #undef FIELDS
 
 } // namespace
 
-#define QXDB_KIND(name, table, R, member, lo, hi)                                          \
-    const TypedKind<R> name{{table, #R, sizeof(R), static_cast<int32_t>(offsetof(R, member)), \
-                             (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
-#define QXDB_KIND_NOKEY(name, table, R, lo, hi) \
-    const TypedKind<R> name{{table, #R, sizeof(R), -1, (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
+#define QXDB_KIND(name, file, table, R, member, lo, hi)                                                  \
+    const TypedKind<R> name{{file, table, #R, sizeof(R), static_cast<int32_t>(offsetof(R, member)), (lo), (hi), \
+                             FieldsOf<R>::list, FieldsOf<R>::count}};
+#define QXDB_KIND_NOKEY(name, file, table, R, lo, hi) \
+    const TypedKind<R> name{{file, table, #R, sizeof(R), -1, (lo), (hi), FieldsOf<R>::list, FieldsOf<R>::count}};
 #include "outside/qxdb_kinds.def"
 #undef QXDB_KIND
 #undef QXDB_KIND_NOKEY
 
 namespace {
-#define QXDB_KIND(name, table, R, member, lo, hi) &name.kind,
-#define QXDB_KIND_NOKEY(name, table, R, lo, hi) &name.kind,
+#define QXDB_KIND(name, file, table, R, member, lo, hi) &name.kind,
+#define QXDB_KIND_NOKEY(name, file, table, R, lo, hi) &name.kind,
 const Kind *const kinds[] = {
 #include "outside/qxdb_kinds.def"
 };

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum : uint32_t {
     QX_MSG_MAGIC = 0x3152564E,       // "NVR1"

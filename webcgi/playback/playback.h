@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nvr_records.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 // Daemon requests of playback and live view.
 enum {

@@ -6,9 +6,10 @@
 
 #include <json-c/json.h>
 
-#include "outside/qxdb_ptz.h"
+#include "nvr_records.h"
+#include "web_utils/ipc_param.h"
+#include "outside/qxdb.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 // Daemon requests of the PTZ pages.
 enum {
@@ -76,23 +77,6 @@ RECORD_OFFSET(PtzCmdRecord, focus_speed, 24);
 RECORD_OFFSET(PtzCmdRecord, name, 32);
 RECORD_OFFSET(PtzCmdRecord, fisheye_type, 64);
 RECORD_OFFSET(PtzCmdRecord, stream_id, 68);
-
-// One web parameter of a channel's camera (request 3226). The camera
-// pages set other parameters with the same record.
-struct IpcParamRecord {
-    int32_t chnid;
-    char page_name[64];
-    char http_name[64];
-    char key[128];
-    char value[128];
-    uint8_t reserved[4];
-};
-RECORD_SIZE(IpcParamRecord, 392);
-RECORD_OFFSET(IpcParamRecord, page_name, 4);
-RECORD_OFFSET(IpcParamRecord, http_name, 68);
-RECORD_OFFSET(IpcParamRecord, key, 132);
-RECORD_OFFSET(IpcParamRecord, value, 260);
-RECORD_OFFSET(IpcParamRecord, reserved, 388);
 
 // A tour as the cameras keep it: all preset ids, then all dwell times,
 // then all speeds (PTZ info reply and fisheye tour request).

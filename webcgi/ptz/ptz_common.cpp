@@ -61,12 +61,7 @@ void ptz_camera_speed(int32_t speed, char (&text)[128])
 
 bool ptz_set_camera_param(int32_t chn, const char *key, const char *value)
 {
-    IpcParamRecord p;
-    memset(&p, 0, sizeof p);
-    p.chnid = chn;
-    copy_text(p.http_name, kCameraPage);
-    copy_text(p.key, key);
-    copy_text(p.value, value);
+    IpcParamRecord p = cgi_ipc_param(chn, nullptr, kCameraPage, key, value);
     return cgi_query(on_ptz_ipc_callback, PTZ_REQ_IPC_PARAM, &p, sizeof p, CGI_TEXT) == 0;
 }
 

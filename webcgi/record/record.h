@@ -7,8 +7,8 @@
 
 #include <json-c/json.h>
 
+#include "nvr_records.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 enum { RECORD_MAX_CHANNELS = 64 };
 

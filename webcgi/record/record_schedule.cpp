@@ -121,17 +121,15 @@ void on_set_record_info(const char *req)
     RecordChannels chans;
     record_request_channels(j.obj, &chans);
     uint64_t changed = 0;
-    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++) {
-        if (!(chans.mask >> c & 1u) || recs[c].mode == plan.mode)
-            continue;
-        changed |= 1ull << c;
-        recs[c].mode = plan.mode;
-    }
+    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++)
+        if ((chans.mask >> c & 1u) && recs[c].mode != plan.mode)
+            changed |= 1ull << c;
 
     // The schedules and the modes are stored together or not at all.
     qxdb::Batch batch(CONFIG_DB_PATH);
     if (!cgi_stored(batch.ok() && copy_record_schedules(CONFIG_DB_PATH, &s, chans.mask) == 0 &&
-                        write_records(CONFIG_DB_PATH, recs, changed) == 0 && batch.commit(),
+                        copy_table_column_int(CONFIG_DB_PATH, "record", "mode", plan.mode, changed, "id") == 0 &&
+                        batch.commit(),
                     answers))
         return;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "nvr_records.h"
 #include "outside/qxsocket.h"
-#include "web_utils/records.h"
 
 #include <json-c/json.h>
 

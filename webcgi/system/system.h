@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "web_utils/oplog.h"
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // Daemon requests.
 enum {

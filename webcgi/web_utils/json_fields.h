@@ -23,7 +23,7 @@
 
 #include <json-c/json.h>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum JsonFieldType : uint8_t { JF_TYPE_INT, JF_TYPE_TEXT, JF_TYPE_CHANNELS };
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 enum { OPLOG_MAIN_OPERATION = 4, OPLOG_DETAIL_SIZE = 512, CGI_REQ_OPLOG = 3485 };
 

@@ -608,3 +608,284 @@ TEST_F(Store, UnchangedRecordsAreNotWrittenAgain)
 }
 
 } // namespace
+
+namespace {
+
+UserRecord user_in(int32_t slot, int32_t enable, const char *name)
+{
+    UserRecord u{};
+    u.id = slot;
+    u.enable = enable;
+    copy_text(u.name, name);
+    return u;
+}
+
+bool enabled(const UserRecord &u)
+{
+    return u.enable != 0;
+}
+
+TEST_F(Store, WalkVisitsStoredRecordsInKeyOrderAndStopsWhenAsked)
+{
+    for (int slot : {9, 2, 5}) {
+        UserRecord u = user_in(slot, 1, "u");
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &u), 0);
+    }
+    std::vector<int32_t> keys;
+    ASSERT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kUser, [&](const UserRecord &u, int32_t key) {
+                  EXPECT_EQ(u.id, key);
+                  keys.push_back(key);
+                  return false;
+              }),
+              0);
+    EXPECT_EQ(keys, (std::vector<int32_t>{2, 5, 9}));
+    keys.clear();
+    qxdb::for_each(CONFIG_DB_PATH, qxdb::kUser, [&](const UserRecord &, int32_t key) {
+        keys.push_back(key);
+        return key == 5;
+    });
+    EXPECT_EQ(keys, (std::vector<int32_t>{2, 5}));
+
+    // A family table nobody wrote yet has nothing to visit; a bad name is refused.
+    int visits = 0;
+    auto count = [&visits](const HttpNotificationParams &, int32_t) { return ++visits, false; };
+    EXPECT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kHttpNotificationTable, count, "alarm_http_notification_params"), 0);
+    EXPECT_EQ(qxdb::for_each(CONFIG_DB_PATH, qxdb::kHttpNotificationTable, count, "a b"), -1);
+    EXPECT_EQ(visits, 0);
+}
+
+TEST_F(Store, FirstFreeSlotSkipsSlotsInUseAndAddTakesIt)
+{
+    // Slots 0, 1 and 4 in use, 2 disabled, 3 never written.
+    for (const UserRecord &u : {user_in(0, 1, "a"), user_in(1, 1, "b"), user_in(2, 0, "gone"), user_in(4, 1, "c")}) {
+        UserRecord w = u;
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &w), 0);
+    }
+    EXPECT_EQ(qxdb::first_free_slot(CONFIG_DB_PATH, qxdb::kUser, enabled), 2);
+    struct {
+        const char *name;
+        int32_t slot;
+    } adds[] = {{"d", 2}, {"e", 3}, {"f", 5}};
+    for (const auto &a : adds) {
+        UserRecord u = user_in(-1, 1, a.name);
+        ASSERT_EQ(add_user(CONFIG_DB_PATH, &u), 0) << a.name;
+        EXPECT_EQ(u.id, a.slot) << a.name;
+        UserRecord back;
+        ASSERT_EQ(read_user_by_name(CONFIG_DB_PATH, a.name, &back), 0);
+        EXPECT_EQ(back.id, a.slot);
+    }
+    EXPECT_EQ(read_user_count(CONFIG_DB_PATH), 6);
+
+    // Every slot taken: nothing free, nothing written.
+    for (int32_t slot = 0; slot < QXDB_MAX_USERS; slot++) {
+        UserRecord u = user_in(slot, 1, "x");
+        ASSERT_EQ(write_user(CONFIG_DB_PATH, &u), 0);
+    }
+    EXPECT_EQ(qxdb::first_free_slot(CONFIG_DB_PATH, qxdb::kUser, enabled), -1);
+    uint32_t before = change_counter();
+    UserRecord extra = user_in(-1, 1, "extra");
+    EXPECT_EQ(add_user(CONFIG_DB_PATH, &extra), -1);
+    EXPECT_EQ(read_user_by_name(CONFIG_DB_PATH, "extra", &extra), -1);
+    EXPECT_EQ(change_counter(), before);
+    EXPECT_EQ(read_user_count(CONFIG_DB_PATH), QXDB_MAX_USERS);
+}
+
+TEST_F(Store, KindsAreRefusedInAnotherStoreFile)
+{
+    MotionRecord m = sample_motion(1);
+    PresetUserRecord p{};
+    p.id = 1;
+    HttpNotificationParams h{};
+    int32_t count = 7;
+    EXPECT_EQ(write_motion(OEM_DB_PATH, &m), -1);
+    EXPECT_EQ(copy_motions(ANPR_DB_PATH, &m, 1), -1);
+    EXPECT_EQ(read_motion(OEM_DB_PATH, &m, 1), -1);
+    EXPECT_EQ(write_http_notification_params(OEM_DB_PATH, "motion_http_notification_params", &h), -1);
+    EXPECT_EQ(copy_table_column_int(OEM_DB_PATH, "motion", "enable", 1, 1, "id"), -1);
+    EXPECT_EQ(write_user_oem(CONFIG_DB_PATH, &p), -1);
+    EXPECT_EQ(read_users_oem(CONFIG_DB_PATH, &p, 1, &count), -1);
+    EXPECT_EQ(count, 0);
+    struct stat st;
+    EXPECT_FALSE(file_exists()) << "refused before any file is opened";
+    EXPECT_NE(stat((root_ + ANPR_DB_PATH).c_str(), &st), 0);
+
+    // Each kind in its own file, by device path or by the same path under the root.
+    ASSERT_EQ(write_user_oem(OEM_DB_PATH, &p), 0);
+    ASSERT_EQ(read_users_oem((root_ + OEM_DB_PATH).c_str(), &p, 1, &count), 0);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(copy_table_column_int(OEM_DB_PATH, "oem_user", "enable", 1, 2, "id"), 0);
+}
+
+TEST_F(Store, UnchangedFamilyRowsAreNotWrittenAgain)
+{
+    HttpNotificationParams h{};
+    h.channel = 3;
+    copy_text(h.url, "http://x/");
+    WhiteLedParams w{};
+    w.entry[0] = {3, 1, 1, 5};
+    ScheduleRecord s{};
+    copy_text(s.day[0].seg[0].start_time, "01:00");
+    auto write_all = [&] {
+        EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h), 0);
+        EXPECT_EQ(copy_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h, 0x18), 0);
+        EXPECT_EQ(write_whiteled_params_all(CONFIG_DB_PATH, "motion_white_led_params", 3, &w), 0);
+        EXPECT_EQ(write_whiteled_effective_schedule(CONFIG_DB_PATH, "motion_whiteled_esche", &s, 3), 0);
+        EXPECT_EQ(copy_table_column_int(CONFIG_DB_PATH, "motion_http_notification_params", "channel", 4, 0x10,
+                                        "channel"),
+                  0);
+    };
+    write_all();
+    uint32_t before = change_counter();
+    write_all();
+    EXPECT_EQ(change_counter(), before) << "same process, tables known";
+    qxdb::close_all();
+    write_all();
+    EXPECT_EQ(change_counter(), before) << "a new process finds the tables registered";
+    EXPECT_EQ(query_int("SELECT count(*) FROM qxdb_kinds WHERE name='motion_whiteled_esche'"), 1);
+
+    // A changed row is written, and a family table dropped behind the
+    // store's back is made again by a new process.
+    copy_text(h.url, "http://y/");
+    EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, "motion_http_notification_params", &h), 0);
+    EXPECT_NE(change_counter(), before);
+    qxdb::close_all();
+    exec("DROP TABLE motion_white_led_params");
+    EXPECT_EQ(write_whiteled_params_all(CONFIG_DB_PATH, "motion_white_led_params", 3, &w), 0);
+    EXPECT_EQ(rows("motion_white_led_params"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoreKinds, MemberListsLieInsideTheirRecordsWithOneNameEach)
+{
+    size_t n = 0;
+    const qxdb::Kind *const *kinds = qxdb::all_kinds(&n);
+    for (size_t i = 0; i < n; i++) {
+        const qxdb::Kind &k = *kinds[i];
+        const char *name = k.table ? k.table : k.record;
+        for (uint32_t f = 0; f < k.field_count; f++) {
+            const qxdb::Field &m = k.fields[f];
+            EXPECT_LE(m.offset + m.size, k.size) << name << "." << m.name;
+            if (m.type == qxdb::FIELD_I32 || m.type == qxdb::FIELD_U32) {
+                EXPECT_EQ(m.size, 4u) << name << "." << m.name;
+            }
+            for (uint32_t g = 0; g < f; g++) {
+                EXPECT_STRNE(k.fields[g].name, m.name) << name;
+            }
+        }
+        // Column copies and seed lines find a keyed kind's key by its member.
+        if (k.field_count && k.key_offset >= 0) {
+            EXPECT_STRNE(qxdb::key_column(k), "key") << name;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(Store, ReadByKeyPlacesEachRecordAtItsKey)
+{
+    RecordRecord r{};
+    r.chnid = 5;
+    r.mode = 2;
+    r.record_exp_date = 30;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+    r.chnid = 63;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+
+    static RecordRecord all[QXDB_MAX_CHANNELS];
+    int32_t count = 0;
+    ASSERT_EQ(read_records(CONFIG_DB_PATH, all, &count), 0);
+    EXPECT_EQ(count, QXDB_MAX_CHANNELS);
+    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++) {
+        EXPECT_EQ(all[c].chnid, c);
+        EXPECT_EQ(all[c].mode, c == 5 || c == 63 ? 2 : 0) << c;
+    }
+
+    // From a base key, for a kind keyed by the caller: names of camera input
+    // index 1 are keys 64-127.
+    AlarmChnInNameRecord name{};
+    name.chnid = 3;
+    name.index = 1;
+    copy_text(name.name, "Gate");
+    ASSERT_EQ(write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name), 0);
+    name.index = 0;
+    copy_text(name.name, "Other index");
+    ASSERT_EQ(write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name), 0);
+    static AlarmChnInNameRecord names[QXDB_MAX_CHANNELS];
+    ASSERT_EQ(read_alarm_chnIn_event_names(CONFIG_DB_PATH, 1, names), 0);
+    EXPECT_STREQ(names[3].name, "Gate");
+    EXPECT_EQ(names[3].index, 1);
+    EXPECT_STREQ(names[4].name, "");
+    EXPECT_EQ(names[4].chnid, 4);
+    EXPECT_EQ(read_alarm_chnIn_event_names(CONFIG_DB_PATH, 4, names), -1) << "no input index 4";
+    EXPECT_EQ(names[3].chnid, 3);
+    EXPECT_STREQ(names[3].name, "");
+
+    // Alarm outputs: entry i = output i, all four.
+    AlarmOutRecord outs[QXDB_MAX_ALARM_OUTS];
+    AlarmOutRecord out{};
+    out.id = 2;
+    out.hold_time = 9;
+    ASSERT_EQ(write_alarm_out(CONFIG_DB_PATH, &out), 0);
+    ASSERT_EQ(read_alarm_outs(CONFIG_DB_PATH, outs, &count), 0);
+    EXPECT_EQ(count, QXDB_MAX_ALARM_OUTS);
+    EXPECT_EQ(outs[1].id, 1);
+    EXPECT_EQ(outs[2].hold_time, 9);
+}
+
+TEST_F(Store, WriteAllStoresEveryRecordOrNone)
+{
+    AlarmInRecord ins[QXDB_MAX_ALARM_INS + 1] = {};
+    for (int32_t i = 0; i <= QXDB_MAX_ALARM_INS; i++) {
+        ins[i].id = i;
+        ins[i].interval = 10 + i;
+    }
+    EXPECT_EQ(write_alarm_ins(CONFIG_DB_PATH, ins, QXDB_MAX_ALARM_INS + 1), -1) << "more than the 16 inputs";
+    EXPECT_EQ(write_alarm_ins(CONFIG_DB_PATH, ins, 3), 0);
+    EXPECT_EQ(rows("alarm_in"), 3);
+
+    // Video loss: the third record names a channel outside 0-63, so none is kept.
+    VideoLostRecord v[3] = {};
+    v[0].chnid = 1;
+    v[1].chnid = 2;
+    v[2].chnid = 64;
+    v[0].enable = v[1].enable = 1;
+    EXPECT_EQ(write_video_losts(CONFIG_DB_PATH, v, 3), -1);
+    EXPECT_EQ(rows("video_loss"), 0);
+    EXPECT_EQ(write_video_losts(CONFIG_DB_PATH, v, 2), 0);
+    EXPECT_EQ(rows("video_loss"), 2);
+}
+
+TEST_F(Store, ColumnCopiesReachTheModulesKinds)
+{
+    // Recording modes and video-loss alarm outputs are set by column, the
+    // rest of each record kept.
+    RecordRecord r{};
+    r.chnid = 7;
+    r.audio_enable = 1;
+    r.post_record_duration = 30;
+    ASSERT_EQ(write_record(CONFIG_DB_PATH, &r), 0);
+    ASSERT_EQ(copy_table_column_int(CONFIG_DB_PATH, "record", "mode", 2, (1ull << 7) | (1ull << 9), "id"), 0);
+    RecordRecord back;
+    ASSERT_EQ(read_record(CONFIG_DB_PATH, &back, 7), 0);
+    EXPECT_EQ(back.mode, 2);
+    back.mode = 0;
+    EXPECT_EQ(memcmp(&back, &r, sizeof r), 0);
+    ASSERT_EQ(read_record(CONFIG_DB_PATH, &back, 9), 0);
+    EXPECT_EQ(back.mode, 2);
+    EXPECT_EQ(back.chnid, 9);
+
+    VideoLostRecord v{};
+    v.chnid = 0;
+    v.interval = 5;
+    ASSERT_EQ(write_video_lost(CONFIG_DB_PATH, &v), 0);
+    ASSERT_EQ(copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_alarms", 3, 1, "id"), 0);
+    VideoLostRecord vb;
+    ASSERT_EQ(read_video_lost(CONFIG_DB_PATH, &vb, 0), 0);
+    EXPECT_EQ(vb.tri_alarms, 3);
+    EXPECT_EQ(vb.interval, 5);
+    EXPECT_EQ(copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_chn_alarms0", 3, 1, "id"), -1)
+        << "a text member";
+}

@@ -12,7 +12,6 @@
 #include "harness.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
-#include "outside/qxdb_video.h"
 
 namespace videotest {
 

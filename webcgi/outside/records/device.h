@@ -1,9 +1,9 @@
-// Config store: the recorder's device record (one record, key 0).
+// The recorder's device record in the config store (one record, key 0).
 #pragma once
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // The recorder's capabilities as the store keeps them (584 bytes). Only the
 // leading words are read by webcgi; the rest is kept as it is.
@@ -14,6 +14,3 @@ struct DeviceRecord {
 };
 RECORD_SIZE(DeviceRecord, 584);
 RECORD_OFFSET(DeviceRecord, max_cameras, 4);
-
-int32_t db_get_device(const char *path, DeviceRecord *device);
-int32_t db_set_device(const char *path, const DeviceRecord *device);

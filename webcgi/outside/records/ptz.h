@@ -1,10 +1,10 @@
-// Config-store records of the PTZ pages and their named calls: stored PTZ
-// speeds, the PTZ serial port and the tour table of each channel.
+// PTZ records of the config store: stored speeds, the serial port and the
+// tour table of each channel.
 #pragma once
 
 #include <cstdint>
 
-#include "outside/qxdb_records.h"
+#include "nvr_records.h"
 
 constexpr int PTZ_TOURS = 8;          // tours per channel, numbered 1-8 in requests
 constexpr int PTZ_TOUR_ENTRIES = 48;  // presets per tour
@@ -61,11 +61,3 @@ struct PtzTourTable {
 };
 RECORD_SIZE(PtzTourTable, 4608);
 RECORD_OFFSET(PtzTourTable, tour[1], 576);
-
-// ---- Named calls (0, or -1 when refused or failed) --------------------------
-int32_t read_ptz_speed(const char *path, PtzSpeedRecord *speed, int32_t chn);
-int32_t write_ptz_speed(const char *path, const PtzSpeedRecord *speed);
-int32_t read_ptz_port(const char *path, PtzPortRecord *port, int32_t chn);
-int32_t write_ptz_port(const char *path, const PtzPortRecord *port);
-int32_t read_ptz_tour(const char *path, PtzTourTable *tours, int32_t chn);
-int32_t write_ptz_tour(const char *path, const PtzTourTable *tours, int32_t chn);

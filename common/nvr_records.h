@@ -1,5 +1,7 @@
 // Records that cross the daemon socket or the config store are plain
 // structs of fixed-width types, laid out little-endian as on the recorder.
+// Kept below every other layer: the store, the daemon channel and the route
+// modules all describe their records with these checks.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,10 @@
-// Config-store records of the network pages: interfaces, clock, PPPoE, DDNS,
-// e-mail and the service-port record, each kept as one row (key 0), and
-// their named calls. Layouts are fixed (see qxdb_records.h).
+// Network records of the config store: interfaces, clock, PPPoE, DDNS,
+// e-mail and the service ports, each kept as one row (key 0).
 #pragma once
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // IPv4 settings of one interface: the bonded interface, port 1 or port 2.
 struct NetIpv4Settings {
@@ -200,27 +199,3 @@ RECORD_OFFSET(PortRecord, host_name, 20);
 RECORD_OFFSET(PortRecord, enable_host_name, 276);
 RECORD_OFFSET(PortRecord, https_port, 280);
 RECORD_OFFSET(PortRecord, pos_port, 284);
-
-// ---- Named calls: 0, or -1 when the store cannot be read or written ----------
-// The network record is one row; the bonded and the per-port calls read and
-// write all of it (the caller changes only its own set).
-int32_t read_network(const char *path, NetworkRecord *net);
-int32_t read_network_bond(const char *path, NetworkRecord *net);
-int32_t read_network_muti(const char *path, NetworkRecord *net);
-int32_t write_network(const char *path, const NetworkRecord *net);
-int32_t write_network_bond(const char *path, const NetworkRecord *net);
-int32_t write_network_muti(const char *path, const NetworkRecord *net);
-// The stored network mode, -1 when none is stored. 0, or -1 when the store
-// cannot be read.
-int32_t read_network_mode(const char *path, int32_t *mode);
-
-int32_t read_time(const char *path, TimeRecord *t);
-int32_t write_time(const char *path, const TimeRecord *t);
-int32_t read_pppoe(const char *path, PppoeRecord *p);
-int32_t write_pppoe(const char *path, const PppoeRecord *p);
-int32_t read_ddns(const char *path, DdnsRecord *d);
-int32_t write_ddns(const char *path, const DdnsRecord *d);
-int32_t read_email(const char *path, EmailRecord *e);
-int32_t write_email(const char *path, const EmailRecord *e);
-int32_t read_port(const char *path, PortRecord *p);
-int32_t write_port(const char *path, const PortRecord *p);

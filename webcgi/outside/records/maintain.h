@@ -1,11 +1,11 @@
-// Config-store records of system maintenance: how long logs and snapshots
-// are kept, and the weekly automatic restart, with their named calls. Each
-// is a single record (stored under key 0).
+// System maintenance records of the config store: how long logs and
+// snapshots are kept, and the weekly automatic restart (one record each,
+// key 0).
 #pragma once
 
 #include <cstdint>
 
-#include "outside/qxdb_records.h"
+#include "nvr_records.h"
 
 // Log and snapshot retention. Values the pages offer: -1, 0, 1, 2, 4, 6, 8,
 // 10, 12.
@@ -32,8 +32,3 @@ RECORD_OFFSET(AutoRebootRecord, hour, 8);
 RECORD_OFFSET(AutoRebootRecord, minutes, 12);
 RECORD_OFFSET(AutoRebootRecord, seconds, 16);
 RECORD_OFFSET(AutoRebootRecord, reserved, 20);
-
-int32_t read_disk_maintain_info(const char *path, DiskMaintainRecord *rec);
-int32_t write_disk_maintain_info(const char *path, const DiskMaintainRecord *rec);
-int32_t read_autoreboot_conf(const char *path, AutoRebootRecord *rec);
-int32_t write_autoreboot_conf(const char *path, const AutoRebootRecord *rec);

@@ -1,10 +1,12 @@
-// Config-store records of recording: holidays, each channel's recording
-// settings and its weekly recording schedule, with their named calls.
+// Recording records of the config store: holidays, each channel's recording
+// settings and its weekly recording schedule.
 #pragma once
 
 #include <cstdint>
 
-#include "outside/qxdb_records.h"
+#include "nvr_records.h"
+#include "outside/records/files.h"
+#include "outside/records/schedule.h"
 
 constexpr int QXDB_MAX_HOLIDAYS = 32;   // holiday ids 0-31
 
@@ -74,27 +76,3 @@ struct RecordScheduleRecord {
 };
 RECORD_SIZE(RecordScheduleRecord, 26180);
 RECORD_OFFSET(RecordScheduleRecord, reserved, 26176);
-
-// ---- Holidays (ids 0-31) ----------------------------------------------------
-// The stored holidays in id order, at most `capacity`.
-int32_t read_holidays(const char *path, HolidayRecord *holidays, int32_t capacity, int32_t *count);
-template <int N>
-inline int32_t read_holidays(const char *path, HolidayRecord (&holidays)[N], int32_t *count)
-{
-    return read_holidays(path, holidays, N, count);
-}
-int32_t write_holiday(const char *path, const HolidayRecord *holiday);
-
-// ---- Recording settings (channels 0-63) -------------------------------------
-int32_t read_record(const char *path, RecordRecord *record, int32_t chn);
-// Entry i is channel i, for all 64 channels (one never stored reads as
-// zeros with its channel id); *count = 64.
-int32_t read_records(const char *path, RecordRecord (&records)[QXDB_MAX_CHANNELS], int32_t *count);
-int32_t write_record(const char *path, const RecordRecord *record);
-// Stores entry i under channel i for every bit i of the mask, in one
-// transaction.
-int32_t write_records(const char *path, const RecordRecord (&records)[QXDB_MAX_CHANNELS], uint64_t mask);
-
-// ---- Recording schedules (channels 0-63) ------------------------------------
-int32_t read_record_schedule(const char *path, RecordScheduleRecord *s, int32_t chn);
-int32_t copy_record_schedules(const char *path, const RecordScheduleRecord *s, uint64_t mask);

@@ -1,11 +1,10 @@
-// Config-store records of the network service pages: push messages, P2P,
-// HTTPS certificate details, SNMP and multicast, and their named calls.
-// Layouts are fixed (see qxdb_records.h).
+// Network service records of the config store: push messages, P2P, HTTPS
+// certificate details, SNMP and multicast.
 #pragma once
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 // Push type of one channel's messages, one row per channel (0-63).
 struct PushMsgEvent {
@@ -109,23 +108,3 @@ struct MulticastRecord {
 };
 RECORD_SIZE(MulticastRecord, 72);
 RECORD_OFFSET(MulticastRecord, ip, 4);
-
-// ---- Named calls: 0, or -1 when the store cannot be read or written ----------
-// Stored push events in channel order, at most `capacity`.
-int32_t read_push_msg_events(const char *path, PushMsgEvent *events, int32_t capacity, int32_t *count);
-// Key: event->channel (0-63).
-int32_t write_push_msg_event(const char *path, const PushMsgEvent *event);
-int32_t read_push_msg_nvr_event(const char *path, PushNvrEvent *event);
-int32_t write_push_msg_nvr_event(const char *path, const PushNvrEvent *event);
-
-int32_t read_p2p_info(const char *path, P2pRecord *p2p);
-int32_t write_p2p_info(const char *path, const P2pRecord *p2p);
-
-// Index 0 to 2.
-int32_t read_ssl_params(const char *path, SslParamsRecord *ssl, int32_t index);
-int32_t write_ssl_params(const char *path, const SslParamsRecord *ssl, int32_t index);
-
-int32_t read_snmp(const char *path, SnmpRecord *snmp);
-int32_t write_snmp(const char *path, const SnmpRecord *snmp);
-int32_t read_multicast(const char *path, MulticastRecord *mc);
-int32_t write_multicast(const char *path, const MulticastRecord *mc);

@@ -1,10 +1,10 @@
-// Config-store records of the storage pages: the automatic backup to an
-// eSATA disk and the disk groups. Layouts as the core daemon reads them.
+// Records of the storage pages: the automatic backup to an eSATA disk and
+// the disk groups. Layouts as the core daemon reads them.
 #pragma once
 
 #include <cstdint>
 
-#include "web_utils/records.h"
+#include "nvr_records.h"
 
 constexpr int QXDB_MAX_DISK_GROUPS = 16;   // groups 0 to 15
 
@@ -41,15 +41,3 @@ struct DiskGroupRecord {
 RECORD_SIZE(DiskGroupRecord, 136);
 RECORD_OFFSET(DiskGroupRecord, channels, 4);
 RECORD_OFFSET(DiskGroupRecord, channels2, 69);
-
-int32_t read_esata_auto_backup(const char *path, EsataBackupRecord *backup);
-int32_t write_esata_auto_backup(const char *path, const EsataBackupRecord *backup);
-
-// The stored groups in group order, at most `capacity`.
-int32_t read_groups(const char *path, DiskGroupRecord *groups, int32_t capacity, int32_t *count);
-template <int N>
-inline int32_t read_groups(const char *path, DiskGroupRecord (&groups)[N], int32_t *count)
-{
-    return read_groups(path, groups, N, count);
-}
-int32_t write_group(const char *path, const DiskGroupRecord *group);
