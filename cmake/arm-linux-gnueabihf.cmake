@@ -1,5 +1,5 @@
 # Cross build for the recorder's 32-bit ARM board with Debian's toolchain;
-# json-c, SQLite and GoogleTest come from Debian's armhf packages (multiarch).
+# json-c, SQLite, OpenSSL and GoogleTest come from Debian's armhf packages (multiarch).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)

@@ -3,7 +3,9 @@
 //   qxprofile -e DIR     writes the config store into DIR/nvr_config.bin and
 //                        that file's path into /tmp/.export_down_file
 //   qxprofile -i FILE    checks FILE and, when it is one of our exports,
-//                        puts its settings in place of the config store's
+//                        puts its settings in place of the config store's;
+//                        a PEM file (an uploaded HTTPS certificate) is only
+//                        checked: it must hold a certificate OpenSSL reads
 //
 // Paths are device paths (put under NVR_ROOT like every other path of the
 // recorder software). Exit status 0 on success, 1 otherwise, with the
@@ -18,8 +20,11 @@
 //    24  payload: a copy of the config store database
 // An import takes the whole store from the file, in one transaction:
 // readers see the old settings or the new ones, never a mix.
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,7 @@ constexpr char kStorePath[] = "/mnt/nand/app/qxdb.db";
 constexpr char kPointerPath[] = "/tmp/.export_down_file";
 constexpr char kExportName[] = "nvr_config.bin";
 constexpr char kMagic[8] = {'Q', 'X', 'P', 'R', 'O', 'F', 'I', 'L'};
+constexpr char kPemStart[] = "-----BEGIN ";
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 24;
 constexpr uint32_t kMaxPayload = 64u << 20;
@@ -159,6 +165,26 @@ int do_export(const char *dir)
     return 0;
 }
 
+// A certificate file: accepted when OpenSSL reads a certificate from it.
+int check_certificate(const std::string &file)
+{
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f)
+        return fail("cannot read the file");
+    X509 *cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    fclose(f);
+    if (!cert)
+        return fail("no certificate in the PEM file");
+    X509_free(cert);
+    return 0;
+}
+
+bool is_pem(const std::vector<unsigned char> &file)
+{
+    std::string head(file.begin(), file.begin() + static_cast<long>(std::min<size_t>(file.size(), 4096)));
+    return head.find(kPemStart) != std::string::npos;
+}
+
 int do_import(const char *path)
 {
     if (!path || !*path)
@@ -166,6 +192,8 @@ int do_import(const char *path)
     std::vector<unsigned char> file;
     if (!read_all(nvr_path(path), &file))
         return fail("cannot read the file");
+    if (file.size() >= sizeof kMagic && memcmp(file.data(), kMagic, sizeof kMagic) != 0 && is_pem(file))
+        return check_certificate(nvr_path(path));
     if (file.size() < kHeaderSize || memcmp(file.data(), kMagic, sizeof kMagic) != 0)
         return fail("not a configuration export");
     uint32_t size = get32(&file[12]);

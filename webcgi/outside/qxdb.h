@@ -269,6 +269,16 @@ QXDB_SINGLE_ROW_CALLS(ddns, kDdns)
 QXDB_SINGLE_ROW_CALLS(email, kEmail)
 QXDB_SINGLE_ROW_CALLS(port, kPort)
 
+// ---- Network services: push messages, P2P, certificates, SNMP, multicast ---
+// Push type per channel (key: channel); the recorder's own push event.
+QXDB_RECORD_CALLS(push_msg_event, kPushMsgEvent)
+QXDB_SINGLE_ROW_CALLS(push_msg_nvr_event, kPushNvrEvent)
+QXDB_SINGLE_ROW_CALLS(p2p_info, kP2p)
+// Certificate details by index: SSL_PARAMS_CERT (0) or SSL_PARAMS_REQUEST (2).
+QXDB_NOKEY_CALLS(ssl_params, kSslParams)
+QXDB_SINGLE_ROW_CALLS(snmp, kSnmp)
+QXDB_SINGLE_ROW_CALLS(multicast, kMulticast)
+
 // ---- Video loss (channels 0-63) and its action schedules --------------------
 QXDB_CHANNEL_CALLS(video_lost, kVideoLost)
 QXDB_SCHEDULE_CALLS(videoloss_audible, kVideolossAudibleSchedule)

@@ -156,6 +156,32 @@ FIELDS(PortRecord, I32(PortRecord, enable_ssh, "enable_ssh"), I32(PortRecord, ss
        I32(PortRecord, enable_host_name, "enable_host_name"), I32(PortRecord, https_port, "https_port"),
        I32(PortRecord, pos_port, "pos_port"))
 
+// Network services.
+FIELDS(PushMsgEvent, I32(PushMsgEvent, channel, "channel"), I32(PushMsgEvent, push_type, "push_type"))
+FIELDS(PushNvrEvent, TXT(PushNvrEvent, text, "text"))
+FIELDS(P2pRecord, I32(P2pRecord, enable, "enable"), TXT_AT(P2pRecord, link_info, 0), TXT_AT(P2pRecord, link_info, 1),
+       TXT_AT(P2pRecord, link_info, 2), TXT(P2pRecord, link_id, "link_id"))
+FIELDS(SslParamsRecord, I32(SslParamsRecord, install_type, "install_type"), TXT(SslParamsRecord, country, "country"),
+       TXT(SslParamsRecord, common_name, "common_name"), I32(SslParamsRecord, validity, "validity"),
+       TXT(SslParamsRecord, password, "password"), TXT(SslParamsRecord, province, "province"),
+       TXT(SslParamsRecord, region, "region"), TXT(SslParamsRecord, organization, "organization"),
+       TXT(SslParamsRecord, company, "company"), TXT(SslParamsRecord, email, "email"),
+       TXT(SslParamsRecord, dates, "dates"))
+FIELDS(SnmpRecord, I32(SnmpRecord, v1_enable, "v1_enable"), I32(SnmpRecord, v2c_enable, "v2c_enable"),
+       TXT(SnmpRecord, write_community, "write_community"), TXT(SnmpRecord, read_community, "read_community"),
+       I32(SnmpRecord, v3_enable, "v3_enable"), TXT(SnmpRecord, read_security_name, "read_security_name"),
+       I32(SnmpRecord, read_level_security, "read_level_security"),
+       I32(SnmpRecord, read_auth_algorithm, "read_auth_algorithm"),
+       TXT(SnmpRecord, read_auth_password, "read_auth_password"),
+       I32(SnmpRecord, read_pri_algorithm, "read_pri_algorithm"), TXT(SnmpRecord, read_pri_password, "read_pri_password"),
+       TXT(SnmpRecord, write_security_name, "write_security_name"),
+       I32(SnmpRecord, write_level_security, "write_level_security"),
+       I32(SnmpRecord, write_auth_algorithm, "write_auth_algorithm"),
+       TXT(SnmpRecord, write_auth_password, "write_auth_password"),
+       I32(SnmpRecord, write_pri_algorithm, "write_pri_algorithm"),
+       TXT(SnmpRecord, write_pri_password, "write_pri_password"), I32(SnmpRecord, port, "port"))
+FIELDS(MulticastRecord, I32(MulticastRecord, enable, "enable"), TXT(MulticastRecord, ip, "ip"))
+
 // Video loss.
 FIELDS(VideoLostRecord, I32(VideoLostRecord, chnid, "id"), I32(VideoLostRecord, enable, "enable"),
        I32(VideoLostRecord, tri_alarms, "tri_alarms"), I32(VideoLostRecord, interval, "interval"),

@@ -14,6 +14,7 @@
 #include "outside/records/maintain.h"
 #include "outside/records/motion.h"
 #include "outside/records/network.h"
+#include "outside/records/netsvc.h"
 #include "outside/records/ptz.h"
 #include "outside/records/record.h"
 #include "outside/records/schedule.h"

@@ -118,6 +118,14 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/ipc", post_body(R"({"startip": "10.0.0.10", "chnNum": 2, "chnFre": 2})")},
         {"/1023", {"GET", ""}},
         {"/6301", post_body(R"({"filterEnable": 1, "filterType": 0, "filterList": [{"address": "10.0.0.1"}]})")},
+        // network services (ports as stored, so that no port check runs)
+        {"/7051", post_body(R"({"enableSsh":1,"sshPort":0,"httpPort":0,"rtspPort":0,"servicePort":0,"enableMsg":1})")},
+        {"/7061", post_body(R"({"enableP2P":0})")},
+        {"/7085", {"GET", ""}},
+        {"/7086", post_body(R"({"httpsenable":0})")},
+        {"/7091", post_body(R"({"v1_enable":1})")},
+        {"/7034", post_body(R"({"enable":1,"ip":"239.0.0.1"})")},
+        {"/7096", post_body(R"({"defaultRoute":1})")},
     };
     return m;
 }

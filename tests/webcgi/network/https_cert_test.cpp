@@ -1,0 +1,412 @@
+// HTTPS certificates "/7080" to "/7087" and "/7089", and qxprofile's check
+// of an uploaded certificate.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "netsvc_fixture.h"
+
+using namespace nvrtest;
+using namespace nettest;
+
+namespace {
+
+constexpr char kCert[] = "/mnt/nand/ssl/ssl_cert.pem";
+constexpr char kSaved[] = "/mnt/nand/ssl/ssl_cert_save.pem";
+constexpr char kRequest[] = "/mnt/nand/ssl/tmp/ssl_cert.csr";
+
+// A self-signed certificate and its key, as PEM texts.
+struct Pem {
+    std::string cert;
+    std::string key;
+};
+
+Pem make_pem()
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *x = X509_new();
+    Pem out;
+    if (!key || !x)
+        return out;
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 7);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 86400);
+    X509_set_pubkey(x, key);
+    X509_NAME *name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("nvr.example"),
+                               -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509_sign(x, key, EVP_sha256());
+    auto text = [](auto write) {
+        BIO *b = BIO_new(BIO_s_mem());
+        write(b);
+        char *p = nullptr;
+        long n = BIO_get_mem_data(b, &p);
+        std::string s(p, static_cast<size_t>(n));
+        BIO_free(b);
+        return s;
+    };
+    out.cert = text([&](BIO *b) { PEM_write_bio_X509(b, x); });
+    out.key = text([&](BIO *b) { PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    X509_free(x);
+    EVP_PKEY_free(key);
+    return out;
+}
+
+SslParamsRecord ssl_params(const char *country, const char *cn, const char *email, const char *dates)
+{
+    SslParamsRecord s;
+    memset(&s, 0, sizeof s);
+    memcpy(s.country, country, strnlen(country, sizeof s.country)); // may fill the field
+    copy_text(s.common_name, cn);
+    copy_text(s.email, email);
+    copy_text(s.dates, dates);
+    copy_text(s.province, "Kent");
+    return s;
+}
+
+class CertTest : public NetsvcTest {
+protected:
+    Pem pem_;
+    void SetUp() override
+    {
+        NetsvcTest::SetUp();
+        root.mkdirs("/mnt/nand/ssl/tmp");
+        pem_ = make_pem();
+        ASSERT_FALSE(pem_.cert.empty());
+    }
+    // Nothing in the root named "pwned": no request text reached a shell.
+    bool pwned() const
+    {
+        for (const std::string &f : trace().files)
+            if (f.find("pwned") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CertTest, CreateSendsTheRecordAfterPreparingTheSigningDirectory)
+{
+    root.write_file("/mnt/nand/ssl/demoCA/stale", "old run");
+    const std::string body = R"({"InstallType":0,"Country":"GBR","CommonName":"nvr.example","Validity":365,)"
+                             R"("Password":"p4ss","Province":"Kent","Region":"Dover","Organization":"Acme",)"
+                             R"("Company":"Acme Ltd","Email":"a@b.example","startTime":"2025-01-01",)"
+                             R"("endTime":"2026-01-01 00:00:00"})";
+    const Bytes common = Buf(892)
+                             .text(4, "GB")
+                             .text(7, "nvr.example")
+                             .text(76, "p4ss")
+                             .text(92, "Kent")
+                             .text(156, "Dover")
+                             .text(220, "Acme")
+                             .text(284, "Acme Ltd")
+                             .text(348, "a@b.example")
+                             .b;
+    struct Case {
+        const char *name;
+        std::string body;
+        Bytes reply; // "-" for none
+        Bytes payload;
+        const char *answer;
+    } cases[] = {
+        {"self-signed", body, le32(0), Buf(892).i32(72, 365).text(860, "2025-01-01").text(876, "2026-01-01 00:0").b,
+         "OK"},
+        {"request: no validity, no dates", R"({"InstallType":1,)" + body.substr(17), "", Buf(892).i32(0, 1).b, "OK"},
+        {"no reply", body, "-", Buf(892).i32(72, 365).text(860, "2025-01-01").text(876, "2026-01-01 00:0").b,
+         "CGI ERROR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply == "-")
+            daemon.on(3316, {});
+        else
+            daemon.reply(3316, c.reply); // any reply, even an empty one, is the go-ahead
+        CgiResult r = post("/7080", c.body);
+        EXPECT_EQ(r.out, text_answer(c.answer));
+        ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3316}));
+        Bytes want = common;
+        for (size_t i = 0; i < want.size(); i++)
+            want[i] |= c.payload[i];
+        EXPECT_EQ(hex(r.requests[0].payload), hex(want));
+        EXPECT_FALSE(root.exists("/mnt/nand/ssl/demoCA/stale"));
+        EXPECT_EQ(root.read_file("/mnt/nand/ssl/demoCA/serial"), "01\n");
+        EXPECT_EQ(root.read_file("/mnt/nand/ssl/demoCA/index.txt"), "");
+        EXPECT_TRUE(root.exists("/mnt/nand/ssl/demoCA/newcerts"));
+        root.write_file("/mnt/nand/ssl/demoCA/stale", "old run");
+    }
+    for (const char *bad : {"", "x", "[1]"}) {
+        CgiResult r = post("/7080", bad);
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_TRUE(r.requests.empty()) << bad;
+        EXPECT_TRUE(root.exists("/mnt/nand/ssl/demoCA/stale")) << bad;
+    }
+}
+
+TEST_F(CertTest, CertificateAndRequestDetails)
+{
+    SslParamsRecord cert = ssl_params("GBR", "nvr.example", "a@b.example", "2025-01-01 - 2026-01-01");
+    SslParamsRecord req = ssl_params("DE", "req.example", "r@b.example", "unused");
+    ASSERT_EQ(write_ssl_params(CONFIG_DB_PATH, &cert, 0), 0);
+    ASSERT_EQ(write_ssl_params(CONFIG_DB_PATH, &req, 2), 0);
+    set_param_int(CONFIG_DB_PATH, "httpsenable", 1);
+
+    EXPECT_EQ(get("/7089").out, json_answer("{ \"checkfile\": \"NOFILE\" }"));
+    root.write_file(kRequest, "csr");
+    EXPECT_EQ(get("/7089").out, json_answer("{ \"checkfile\": \"OK\", \"country_req\": \"DE\", "
+                                            "\"common_name_req\": \"req.example\", \"email_req\": \"r@b.example\" }"));
+
+    root.write_file(kCert, pem_.cert);
+    EXPECT_EQ(get("/7081").out,
+              json_answer("{ \"enable\": 1, \"checkfile\": \"OK\", \"country\": \"GBR\", \"common_name\": "
+                          "\"nvr.example\", \"email\": \"a@b.example\", \"dates\": \"2025-01-01 - 2026-01-01\" }"));
+    EXPECT_EQ(get("/7087").out, json_answer("{ \"enable\": 1 }"));
+
+    // The certificate went away: HTTPS is switched off.
+    unlink(root.path(kCert).c_str());
+    CgiResult r = get("/7081");
+    EXPECT_EQ(r.out, json_answer("{ \"enable\": 0, \"checkfile\": \"NOFILE\" }"));
+    EXPECT_TRUE(r.requests.empty());
+    EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "httpsenable", -1), 0);
+    EXPECT_EQ(get("/7087").out, json_answer("{ \"enable\": 0 }"));
+
+    break_store();
+    EXPECT_EQ(get("/7081").out, json_answer("{status:\"CGI ERROR\"}"));
+}
+
+TEST_F(CertTest, RequestDownloadAndDelete)
+{
+    EXPECT_EQ(get("/7082").out, text_answer("NotFile"));
+    root.mkdirs(kRequest); // a directory is no file to serve
+    EXPECT_EQ(get("/7082").out, text_answer("NotFile"));
+    rmdir(root.path(kRequest).c_str());
+
+    Bytes data;
+    for (int i = 0; i < 10000; i++)
+        data += static_cast<char>(i * 7);
+    root.write_file(kRequest, data);
+    CgiResult r = get("/7082");
+    EXPECT_EQ(r.out, "Content-Type:application/octet-stream\r\n"
+                     "Content-Disposition: attachment; filename= ssl_cert.csr\r\n\r\n" +
+                         data);
+    EXPECT_TRUE(root.exists(kRequest));
+
+    r = get("/7083");
+    EXPECT_EQ(r.out, text_answer("OK"));
+    ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3317}));
+    EXPECT_EQ(r.requests[0].payload, "");
+}
+
+TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
+{
+    struct Case {
+        const char *name;
+        const char *text;      // request text
+        const char *upload;    // where the upload lies
+        bool had_cert;
+        Bytes reply;           // of 3318
+        const char *answer;
+    } cases[] = {
+        {"installed", "/tmp/my-cert_1.pem", "/tmp/my-cert_1.pem", true, le32(1), "OK"},
+        {"first certificate", "/tmp/cert.pem", "/tmp/cert.pem", false, le32(1), "OK"},
+        {"with a parameter", "/tmp/cert.pem & abc", "/tmp/cert.pem", true, le32(1), "OK"},
+        {"daemon refuses", "/tmp/cert.pem", "/tmp/cert.pem", true, le32(0), "Error"},
+        {"no reply", "/tmp/cert.pem", "/tmp/cert.pem", true, "\x01", "CGI ERROR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(root.path(kCert).c_str());
+        unlink(root.path(kSaved).c_str());
+        if (c.had_cert)
+            root.write_file(kCert, "OLD CERT");
+        root.write_file(c.upload, pem_.cert + pem_.key);
+        daemon.reply(3318, c.reply);
+        auto stores = trace().stores;
+        CgiResult r = post("/7084", c.text);
+        EXPECT_EQ(r.out, text_answer(c.answer));
+        ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
+        EXPECT_EQ(r.requests[0].payload, "");
+        EXPECT_EQ(root.read_file(kCert), pem_.cert + pem_.key);
+        EXPECT_EQ(root.exists(kSaved), c.had_cert);
+        if (c.had_cert)
+            EXPECT_EQ(root.read_file(kSaved), "OLD CERT");
+        EXPECT_FALSE(root.exists(c.upload));
+        // The profile tool only checked the file: the settings are as they were.
+        EXPECT_EQ(trace().stores, stores);
+    }
+}
+
+TEST_F(CertTest, InstallRefusesOtherFilesAndPaths)
+{
+    root.mkdirs("/etc");
+    root.mkdirs("/tmp/sub");
+    root.write_file("/etc/cert.pem", pem_.cert);
+    root.write_file("/tmp/sub/c.pem", pem_.cert);
+    root.write_file("/mnt/nand/ssl/ssl_cert.pem", "OLD CERT");
+    const char *texts[] = {
+        "",
+        "cert.pem",
+        "tmp/cert.pem",
+        "/etc/cert.pem",
+        "/tmp/../etc/cert.pem",
+        "/tmp/sub/c.pem",
+        "/tmp/",
+        "/tmp/.",
+        "/tmp/..",
+        "/tmp/a b.pem",
+        "/tmp/a;touch pwned",
+        "/tmp/$(touch pwned)",
+        "/tmp/`touch pwned`",
+        "/tmp/x'; touch pwned; '",
+        "/tmp/a|touch pwned",
+        "/tmp/a\ntouch pwned",
+    };
+    for (const char *text : texts) {
+        Trace before = trace();
+        CgiResult r = post("/7084", text);
+        EXPECT_EQ(r.out, text_answer("Error")) << text;
+        EXPECT_TRUE(no_trace(before, r)) << text;
+        EXPECT_FALSE(pwned()) << text;
+    }
+    EXPECT_EQ(root.read_file(kCert), "OLD CERT");
+    EXPECT_EQ(root.read_file("/etc/cert.pem"), pem_.cert);
+}
+
+TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
+{
+    root.write_file(kCert, "OLD CERT");
+    struct Case {
+        const char *name;
+        Bytes content;
+        bool tool_fails;
+    } cases[] = {
+        {"text", "hello", false},
+        {"a key alone", pem_.key, false},
+        {"a configuration export", "QXPROFIL" + Bytes(64, '\0'), false},
+        {"a link to a certificate elsewhere", "-> /etc/cert.pem", false},
+        {"refused by the profile tool", pem_.cert, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tool_fails) {
+            unlink(root.path("/testbin/qxprofile").c_str());
+            root.write_file("/testbin/qxprofile", "#!/bin/sh\nexit 1\n");
+            ASSERT_EQ(chmod(root.path("/testbin/qxprofile").c_str(), 0755), 0);
+        }
+        if (c.content.rfind("-> ", 0) == 0) {
+            root.mkdirs("/etc");
+            root.write_file("/etc/cert.pem", pem_.cert);
+            ASSERT_EQ(symlink(root.path(c.content.substr(3)).c_str(), root.path("/tmp/upload.pem").c_str()), 0);
+        } else {
+            root.write_file("/tmp/upload.pem", c.content);
+        }
+        auto stores = trace().stores;
+        CgiResult r = post("/7084", "/tmp/upload.pem");
+        EXPECT_EQ(r.out, text_answer("Error"));
+        EXPECT_TRUE(r.requests.empty());
+        EXPECT_EQ(root.read_file(kCert), "OLD CERT");
+        EXPECT_FALSE(root.exists(kSaved));
+        EXPECT_FALSE(root.exists("/tmp/upload.pem")); // not kept
+        EXPECT_EQ(trace().stores, stores);
+    }
+    EXPECT_EQ(root.read_file("/etc/cert.pem"), pem_.cert);
+}
+
+TEST_F(CertTest, ProfileToolChecksCertificates)
+{
+    struct Case {
+        const char *name;
+        Bytes content;
+        int status;
+    } cases[] = {
+        {"certificate", pem_.cert, 0},
+        {"certificate after its key", pem_.key + pem_.cert, 0},
+        {"key alone", pem_.key, 1},
+        {"damaged certificate", pem_.cert.substr(0, 100) + "\n-----END CERTIFICATE-----\n", 1},
+    };
+    for (const Case &c : cases) {
+        root.write_file("/tmp/check.pem", c.content);
+        int rc = std::system((std::string(QXPROFILE_BIN) + " -i /tmp/check.pem 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.name;
+    }
+}
+
+TEST_F(CertTest, DeleteClearsTheCertificate)
+{
+    SslParamsRecord cert = ssl_params("GBR", "nvr.example", "a@b.example", "2025-01-01 - 2026-01-01");
+    ASSERT_EQ(write_ssl_params(CONFIG_DB_PATH, &cert, 0), 0);
+    set_param_int(CONFIG_DB_PATH, "httpsenable", 1);
+    root.write_file(kCert, pem_.cert);
+    root.write_file("/mnt/nand/ssl/ssl_cert.csr", "csr");
+    root.write_file(kRequest, "pending csr");
+
+    CgiResult r = get("/7085");
+    EXPECT_EQ(r.out, text_answer("OK"));
+    ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3320, 3322}));
+    EXPECT_EQ(r.requests[0].payload, "");
+    EXPECT_EQ(r.requests[1].payload, le32(0));
+    EXPECT_FALSE(root.exists(kCert));
+    EXPECT_FALSE(root.exists("/mnt/nand/ssl/ssl_cert.csr"));
+    EXPECT_TRUE(root.exists(kRequest));
+    EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "httpsenable", -1), 0);
+    SslParamsRecord s;
+    ASSERT_EQ(read_ssl_params(CONFIG_DB_PATH, &s, 0), 0);
+    EXPECT_EQ(bytes_of(s), bytes_of(ssl_params(" ", " ", " ", " ")));
+}
+
+TEST_F(CertTest, DeleteWithABrokenStoreKeepsTheFiles)
+{
+    root.write_file(kCert, pem_.cert);
+    break_store();
+    CgiResult r = get("/7085");
+    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_TRUE(r.requests.empty());
+    EXPECT_TRUE(root.exists(kCert));
+}
+
+TEST_F(CertTest, SwitchHttps)
+{
+    struct Case {
+        const char *name;
+        bool cert;
+        const char *body;
+        std::string answer;
+        Bytes sent; // payload of 3322, "-" for none
+        int32_t stored;
+    } cases[] = {
+        {"on without a certificate", false, "{\"httpsenable\": 1}", text_answer("NOFILE"), "-", 5},
+        {"off without a certificate", false, "{\"httpsenable\": 0}", text_answer("OK"), le32(0), 0},
+        {"on with a certificate", true, "{\"httpsenable\": \"1\"}", text_answer("OK"), le32(1), 1},
+        {"not JSON", true, "httpsenable=1", "", "-", 5},
+        {"no member", true, "{}", "", "-", 5},
+        {"no number", true, "{\"httpsenable\": \"on\"}", "", "-", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_param_int(CONFIG_DB_PATH, "httpsenable", 5);
+        unlink(root.path(kCert).c_str());
+        if (c.cert)
+            root.write_file(kCert, pem_.cert);
+        CgiResult r = post("/7086", c.body);
+        EXPECT_EQ(r.out, c.answer);
+        if (c.sent == "-") {
+            EXPECT_TRUE(r.requests.empty());
+        } else {
+            ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3322}));
+            EXPECT_EQ(r.requests[0].payload, c.sent);
+        }
+        EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "httpsenable", -1), c.stored);
+    }
+    break_store();
+    CgiResult r = post("/7086", "{\"httpsenable\": 0}");
+    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_TRUE(r.requests.empty());
+}
+
+} // namespace
