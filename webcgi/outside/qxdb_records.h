@@ -20,3 +20,4 @@
 #include "outside/records/storage.h"
 #include "outside/records/user.h"
 #include "outside/records/video.h"
+#include "outside/records/peoplecnt.h"
