@@ -1,5 +1,6 @@
 // Camera channel routes.
 #include "camera/camera.h"
+#include "camera/camera_peoplecnt.h"
 #include "modules.h"
 #include "playback/playback.h"
 
@@ -31,6 +32,22 @@ const WebRes kRoutes[] = {
     {"/2034", on_get_ipv6_support},
     {"/2060", on_cgi_get_ipc_event_stream},
     {"/2061", on_cgi_set_ipc_event_stream},
+    {"/2066", on_cgi_get_peoplecnt_settings},
+    {"/2067", on_cgi_set_peoplecnt_settings},
+    {"/2069", on_cgi_get_peoplecnt_action},
+    {"/2070", on_cgi_set_peoplecnt_action},
+    {"/2071", on_cgi_set_peoplecnt_db_reset},
+    {"/2072", on_cgi_set_peoplecnt_liveview_reset},
+    {"/2073", on_cgi_get_pos_info},
+    {"/2074", on_cgi_set_pos_info},
+    {"/2075", on_cgi_get_report_auto_backup},
+    {"/2076", on_cgi_set_report_auto_backup},
+    {"/2077", on_cgi_set_face_config},
+    {"/2078", on_cgi_set_ipc_batch_upgrade},
+    {"/2079", on_cgi_get_ipc_upgrade_state},
+    {"/2080", on_cgi_set_ipc_upgrade_download},
+    {"/2081", on_cgi_set_ipc_upgrade_stop},
+    {"/2082", on_cgi_ipc_upgrade_ack},
 };
 
 } // namespace

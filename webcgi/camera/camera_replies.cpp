@@ -2,6 +2,8 @@
 // with the size of its record. A reply function gets the number of whole
 // records (or the payload size for the rows marked BY_BYTES).
 #include "camera/camera.h"
+#include "camera/camera_peoplecnt.h"
+#include "web_utils/common_replies.h"
 #include "web_utils/ipc.h"
 
 namespace {
@@ -17,12 +19,12 @@ const IpcReplyRow kReplies[] = {
     {6218, sizeof(int32_t), BY_RECORD, on_set_ipc_event_stream_cb},
     {6219, 8, BY_RECORD, on_camera_reply_unclaimed_cb},
     {6262, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {6421, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {6423, 1, BY_BYTES, on_camera_reply_unclaimed_cb},
-    {7290, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {7291, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {7292, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {7293, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
+    {6421, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
+    {6423, 1, BY_BYTES, on_set_report_auto_backup_cb},
+    {7290, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
+    {7291, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
+    {7292, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
+    {7293, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
     {7503, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
     {7505, 10496, BY_RECORD, on_camera_reply_unclaimed_cb},
     {7507, 164, BY_RECORD, on_camera_reply_unclaimed_cb},
@@ -55,10 +57,10 @@ const IpcReplyRow kReplies[] = {
     {8375, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
     {8376, 364, BY_RECORD, on_camera_reply_unclaimed_cb},
     {8377, 520, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {8379, 40, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {8381, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {8385, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
-    {8386, 40, BY_RECORD, on_camera_reply_unclaimed_cb},
+    {8379, sizeof(BatchStateRecord), BY_RECORD, on_set_ipc_upgrade_download_cb},
+    {8381, sizeof(int32_t), BY_RECORD, on_cgi_common_json_cb},
+    {8385, sizeof(int32_t), BY_RECORD, on_cgi_camera_res_cb},
+    {8386, sizeof(BatchStateRecord), BY_RECORD, on_get_ipc_upgrade_state_cb},
     {8493, 132, BY_RECORD, on_camera_reply_unclaimed_cb},
     {9003, 4, BY_RECORD, on_camera_reply_unclaimed_cb},
     {9004, 4, BY_RECORD, on_camera_reply_unclaimed_cb},

@@ -429,3 +429,38 @@ int32_t update_anpr_list(const char *path, const AnprPlateEntry *entry);
 int32_t read_anpr_list_plate(const char *path, AnprPlateEntry *found, const char *plate);
 // Every listed entry, at most `capacity` (in no particular order).
 int32_t read_anpr_lists(const char *path, AnprPlateEntry *entries, int32_t capacity, int32_t *count);
+// ---- People counting groups (0-3), their event records and schedules --------
+QXDB_READ_WRITE_CALLS(peoplecnt_setting, kPeoplecntSettings)
+// Entry i = group i, for the first n groups (at most 4); a group never
+// stored reads as zeros with its id. Writes store entry i as group i, all
+// of them or none.
+int32_t read_peoplecnt_settings(const char *path, PeoplecntGroupRecord *groups, int32_t n);
+int32_t write_peoplecnt_settings(const char *path, const PeoplecntGroupRecord *groups, int32_t n);
+QXDB_READ_WRITE_CALLS(peoplecnt_event, kPeoplecntEvent)
+QXDB_SCHEDULE_CALLS(peoplecnt_audible, kPeoplecntAudibleSchedule)
+QXDB_SCHEDULE_CALLS(peoplecnt_email, kPeoplecntEmailSchedule)
+QXDB_SCHEDULE_CALLS(peoplecnt_ptz, kPeoplecntPtzSchedule)
+QXDB_SCHEDULE_CALLS(peoplecnt_wled, kPeoplecntWledSchedule)
+// Automatic backup of counting reports: entry i = backup entry i (at most 4).
+int32_t read_peoplecnt_auto_backup(const char *path, ReportBackupRecord *entries, int32_t n);
+int32_t write_peoplecnt_auto_backup(const char *path, const ReportBackupRecord *entries, int32_t n);
+
+// ---- POS connections (0-3) ----------------------------------------------------
+QXDB_READ_WRITE_CALLS(pos_setting, kPosSetting)
+// Entry i = connection i, for the first n connections (at most 4).
+int32_t read_pos_settings(const char *path, PosSettingRecord *settings, int32_t n);
+QXDB_READ_WRITE_CALLS(pos_event, kPosEvent)
+// Action schedules of a connection by kind: 0 effective, 1 audible, 2 e-mail,
+// 3 PTZ, 4 white LED, 6 HTTP notification. Kind 6 is the connection's row of
+// the shared table "pos_http_notification_sche", so what the HTTP schedule
+// page writes there is what it reads back.
+int32_t read_pos_schedule(const char *path, ScheduleRecord *s, int32_t id, int32_t kind);
+int32_t write_pos_schedule(const char *path, const ScheduleRecord *s, int32_t id, int32_t kind);
+
+// ---- Face capture (channels) ---------------------------------------------------
+QXDB_READ_WRITE_CALLS(face_event, kFaceEvent)
+QXDB_SCHEDULE_CALLS(face_effective, kFaceEffectiveSchedule)
+QXDB_SCHEDULE_CALLS(face_audible, kFaceAudibleSchedule)
+QXDB_SCHEDULE_CALLS(face_mail, kFaceMailSchedule)
+QXDB_SCHEDULE_CALLS(face_ptz, kFacePtzSchedule)
+QXDB_SCHEDULE_CALLS(face_whiteled, kFaceWhiteledSchedule)

@@ -269,6 +269,56 @@ FIELDS(AlarmChnOutNameRecord, I32(AlarmChnOutNameRecord, chnid, "chnid"),
        I32(AlarmChnOutNameRecord, index, "index"), I32(AlarmChnOutNameRecord, delay_time, "delay_time"),
        TXT(AlarmChnOutNameRecord, name, "name"))
 
+FIELDS(PeoplecntGroupRecord, I32(PeoplecntGroupRecord, groupid, "groupid"), I32(PeoplecntGroupRecord, enable, "enable"),
+       I32(PeoplecntGroupRecord, stays, "stays"), I32(PeoplecntGroupRecord, liveview_auto_reset, "liveview_auto_reset"),
+       I32(PeoplecntGroupRecord, auto_day, "auto_day"), I32(PeoplecntGroupRecord, liveview_font_size, "liveview_font_size"),
+       TXT(PeoplecntGroupRecord, name, "name"), TXT(PeoplecntGroupRecord, auto_day_time, "auto_day_time"),
+       TXT(PeoplecntGroupRecord, tri_channels, "tri_channels"),
+       TXT(PeoplecntGroupRecord, liveview_green_tips, "liveview_green_tips"),
+       TXT(PeoplecntGroupRecord, liveview_red_tips, "liveview_red_tips"))
+
+FIELDS(PeoplecntEventRecord, I32(PeoplecntEventRecord, groupid, "groupid"),
+       I32(PeoplecntEventRecord, tri_alarms, "tri_alarms"), TXT_AT(PeoplecntEventRecord, tri_chn_alarms, 0),
+       TXT_AT(PeoplecntEventRecord, tri_chn_alarms, 1), I32(PeoplecntEventRecord, interval, "interval"),
+       I32(PeoplecntEventRecord, email_interval, "email_interval"),
+       I32(PeoplecntEventRecord, ptz_interval, "ptz_interval"),
+       I32(PeoplecntEventRecord, alarmout_interval, "alarmout_interval"),
+       I32(PeoplecntEventRecord, white_interval, "white_interval"),
+       I32(PeoplecntEventRecord, email_pic_enable, "email_pic_enable"),
+       TXT(PeoplecntEventRecord, tri_channels_pic, "tri_channels_pic"), I32(PeoplecntEventRecord, audio_id, "audio_id"),
+       I32(PeoplecntEventRecord, http_notification_interval, "http_notification_interval"))
+
+FIELDS(EventActionRecord, I32(EventActionRecord, id, "id"), U32(EventActionRecord, tri_channel_mask, "tri_channel_mask"),
+       TXT(EventActionRecord, tri_channels, "tri_channels"), I32(EventActionRecord, tri_alarms, "tri_alarms"),
+       I32(EventActionRecord, interval, "interval"), I32(EventActionRecord, email_interval, "email_interval"),
+       TXT_AT(EventActionRecord, tri_chn_alarms, 0), TXT_AT(EventActionRecord, tri_chn_alarms, 1),
+       I32(EventActionRecord, ptz_interval, "ptz_interval"), I32(EventActionRecord, alarmout_interval, "alarmout_interval"),
+       I32(EventActionRecord, white_interval, "white_interval"),
+       I32(EventActionRecord, email_pic_enable, "email_pic_enable"),
+       TXT(EventActionRecord, tri_channels_pic, "tri_channels_pic"), I32(EventActionRecord, audio_id, "audio_id"),
+       I32(EventActionRecord, http_notification_interval, "http_notification_interval"))
+
+FIELDS(PosSettingRecord, I32(PosSettingRecord, id, "id"), I32(PosSettingRecord, enable, "enable"),
+       TXT(PosSettingRecord, name, "name"), I32(PosSettingRecord, protocol, "protocol"),
+       I32(PosSettingRecord, connection_mode, "connection_mode"), TXT(PosSettingRecord, ip, "ip"),
+       I32(PosSettingRecord, liveview_display, "liveview_display"),
+       I32(PosSettingRecord, display_channel, "display_channel"), I32(PosSettingRecord, start_x, "start_x"),
+       I32(PosSettingRecord, start_y, "start_y"), I32(PosSettingRecord, area_width, "area_width"),
+       I32(PosSettingRecord, area_height, "area_height"),
+       I32(PosSettingRecord, character_encoding, "character_encoding"), I32(PosSettingRecord, font_size, "font_size"),
+       I32(PosSettingRecord, font_color, "font_color"), I32(PosSettingRecord, overlay_mode, "overlay_mode"),
+       I32(PosSettingRecord, display_time, "display_time"), I32(PosSettingRecord, timeout, "timeout"),
+       TXT(PosSettingRecord, privacy1, "privacy1"), TXT(PosSettingRecord, privacy2, "privacy2"),
+       TXT(PosSettingRecord, privacy3, "privacy3"), I32(PosSettingRecord, port, "port"))
+
+FIELDS(ReportBackupRecord, I32(ReportBackupRecord, report_type, "report_type"), I32(ReportBackupRecord, enable, "enable"),
+       TXT(ReportBackupRecord, tri_channels, "tri_channels"), TXT(ReportBackupRecord, tri_groups, "tri_groups"),
+       I32(ReportBackupRecord, stay_length_type, "stay_length_type"),
+       I32(ReportBackupRecord, stay_length_value, "stay_length_value"),
+       I32(ReportBackupRecord, backup_day, "backup_day"), TXT(ReportBackupRecord, backup_time, "backup_time"),
+       I32(ReportBackupRecord, file_format, "file_format"), I32(ReportBackupRecord, time_range, "time_range"),
+       I32(ReportBackupRecord, backup_to, "backup_to"), I32(ReportBackupRecord, line_mask, "line_mask"))
+
 #undef I32
 #undef U32
 #undef TXT

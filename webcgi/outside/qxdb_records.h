@@ -23,3 +23,4 @@
 #include "outside/records/sysinfo.h"
 #include "outside/records/user.h"
 #include "outside/records/video.h"
+#include "outside/records/peoplecnt.h"

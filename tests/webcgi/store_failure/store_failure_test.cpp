@@ -85,6 +85,11 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/2005", post_body(R"({"chnid": 7})")},
         {"/2017", post_body(R"({"id": 4, "userName": "u2", "password": "p2"})")},
         {"/2031", post_body(R"({"id": 1, "transmitProtocol": 1, "syncTime": 1})")},
+        {"/2067", post_body(R"({"groups":[{"enable":1,"name":"Hall"}]})")},
+        {"/2070", post_body(R"({"groupid":1,"interval":30})")},
+        {"/2074", post_body(R"({"id":1,"enable":1,"action":{"interval":9}})")},
+        {"/2076", post_body(R"({"report":[{"reportType":1,"enable":1}]})")},
+        {"/2077", post_body(R"({"chnId":2,"enable":1,"action":{"interval":9}})")},
         // users
         {"/6071", post_body(R"({"name":"dave","type":1,"permission":0,"remotePermission":0})")},
         {"/6072", post_body(R"({"id":2,"name":"robert","password":"NEWPASS","type":1})")},
