@@ -165,8 +165,51 @@ QXDB_RECORD_CALLS(ipc_model, kIpcModel)
 int32_t read_ipc_models_by_protocol(const char *path, int32_t protocol, IpcModelRecord *models, int32_t capacity,
                                     int32_t *count);
 
+// Exposure pairs of a channel's camera: at most 140 (`capacity` of the
+// caller's array, at most 140, bounds a read); *count = the pairs read.
+inline int32_t read_exposure(const char *path, ExposurePair *pairs, int32_t chn, int32_t *count,
+                             int32_t capacity = QXDB_MAX_EXPOSURE_PAIRS)
+{
+    ExposureListRecord rec;
+    if (!pairs || !count || qxdb::read(path, qxdb::kExposureList, chn, &rec) < 0)
+        return -1;
+    int32_t n = rec.count < 0 ? 0 : rec.count;
+    n = n < QXDB_MAX_EXPOSURE_PAIRS ? n : QXDB_MAX_EXPOSURE_PAIRS;
+    n = n < capacity ? n : capacity;
+    memcpy(pairs, rec.pairs, static_cast<size_t>(n < 0 ? 0 : n) * sizeof *pairs);
+    *count = n < 0 ? 0 : n;
+    return 0;
+}
+// Stores the first `count` pairs (at most 140) as the channel's list.
+inline int32_t write_exposure(const char *path, const ExposurePair *pairs, int32_t chn, int32_t count)
+{
+    if (!pairs || count < 0)
+        return -1;
+    ExposureListRecord rec;
+    memset(&rec, 0, sizeof rec);
+    rec.count = count < QXDB_MAX_EXPOSURE_PAIRS ? count : QXDB_MAX_EXPOSURE_PAIRS;
+    memcpy(rec.pairs, pairs, static_cast<size_t>(rec.count) * sizeof *pairs);
+    return qxdb::status(qxdb::write_at(path, qxdb::kExposureList, chn, &rec));
+}
+
 // ---- Motion (channels 0-63) -------------------------------------------------
 QXDB_CHANNEL_CALLS(motion, kMotion)
+
+// Effective schedules of the smart analytics events, by channel (0-63)
+// and event type (0-8).
+inline int32_t read_smart_event_effective_schedule(const char *path, ScheduleRecord *s, int32_t chn, int32_t type)
+{
+    if (chn < 0 || chn >= QXDB_MAX_CHANNELS || type < 0 || type >= QXDB_SMART_EVENT_TYPES)
+        return -1;
+    return qxdb::status(qxdb::read(path, qxdb::kSmartEventEffectiveSchedule, type * QXDB_MAX_CHANNELS + chn, s));
+}
+inline int32_t write_smart_event_effective_schedule(const char *path, const ScheduleRecord *s, int32_t chn,
+                                                    int32_t type)
+{
+    if (chn < 0 || chn >= QXDB_MAX_CHANNELS || type < 0 || type >= QXDB_SMART_EVENT_TYPES)
+        return -1;
+    return qxdb::status(qxdb::write_at(path, qxdb::kSmartEventEffectiveSchedule, type * QXDB_MAX_CHANNELS + chn, s));
+}
 
 // Motion action schedules, by channel.
 QXDB_SCHEDULE_CALLS(motion_effective, kMotionEffectiveSchedule)

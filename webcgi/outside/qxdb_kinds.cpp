@@ -232,6 +232,11 @@ FIELDS(AlarmChnOutNameRecord, I32(AlarmChnOutNameRecord, chnid, "chnid"),
        I32(AlarmChnOutNameRecord, index, "index"), I32(AlarmChnOutNameRecord, delay_time, "delay_time"),
        TXT(AlarmChnOutNameRecord, name, "name"))
 
+// Camera image pages: the pair count and the first pair.
+FIELDS(ExposureListRecord, I32(ExposureListRecord, count, "count"),
+       I32(ExposureListRecord, pairs[0].exposure_time, "exposure_time0"),
+       I32(ExposureListRecord, pairs[0].gain_level, "gain_level0"))
+
 #undef I32
 #undef U32
 #undef TXT

@@ -10,6 +10,7 @@
 constexpr int QXDB_MAX_AUDIO_FILES = 10;
 constexpr int QXDB_MAX_PTZ_KINDS = 64;   // PTZ event kinds 0 to 63
 constexpr int QXDB_PTZ_KIND_PEOPLECNT = 20;
+constexpr int QXDB_SMART_EVENT_TYPES = 9;  // smart analytics event types 0 to 8
 
 // Alarm outputs of cameras that an event triggers (two per event).
 struct AlarmOutTrigger {
