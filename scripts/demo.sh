@@ -128,6 +128,14 @@ step "Search the network for ONVIF cameras not yet bound (the daemon lists what 
     -d '{"protocol":0,"nic":"eth0"}' "$URL/2006"
 step "Read the stream settings of the first camera (the camera's offer and current settings)" -H "$J" -H "$C" \
     -d '{"chnid":0}' "$URL/2009"
+step "Read the image display settings of the first camera (kept by the camera)" -H "$J" -H "$C" \
+    -d '{"id":0}' "$URL/2021"
+step "Turn its mirror on (the camera answers whether it took the change)" -H "$J" -H "$C" \
+    -d '{"id":0,"colorkiller":0,"modestarthour":18,"modestophour":6,"mirctrl":1,"localdisplay":1}' "$URL/2022"
+step "Read one web parameter of the first camera (passed through the core daemon)" -H "$J" -H "$C" \
+    -d '{"id":0,"pagename":"video","httpname":"image.cgi","key":"brightness"}' "$URL/2023"
+step "Set that parameter to 60" -H "$J" -H "$C" \
+    -d '{"id":0,"pagename":"video","httpname":"image.cgi","key":"brightness","value":"60"}' "$URL/2024"
 step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -H "$C" -d '{"chnid":1}' "$URL/6010"
 step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -H "$C" \
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \

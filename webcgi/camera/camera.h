@@ -377,6 +377,521 @@ RECORD_SIZE(EventStreamRecord, 24);
 RECORD_OFFSET(EventStreamRecord, enable, 8);
 RECORD_OFFSET(EventStreamRecord, iframe_interval, 20);
 
+// ---- Image settings kept by the cameras --------------------------------------
+
+enum {
+    CAM_REQ_ENHANCE_GET = 3221,       // image enhancement of a channel, 8221
+    CAM_REQ_DISPLAY_GET = 3223,       // image display of a channel, 8223
+    CAM_REQ_DISPLAY_SET = 3224,       // image display of a channel, 8224 (status)
+    CAM_REQ_AREAS_GET = 3271,         // image areas, 8271
+    CAM_REQ_IMAGE_SCHED_GET = 3273,   // image schedule, 8273
+    CAM_REQ_EXPOSE_SCHED_GET = 3275,  // exposure schedule, 8275
+    CAM_REQ_IMAGE_SCHED2_GET = 3277,  // second image schedule, 8277
+    CAM_REQ_PERIODS_GET = 3278,       // image periods, 8278
+    CAM_REQ_PERIODS_SET = 3279,       // image periods of one channel (no wait)
+    CAM_REQ_ENHANCE_SET = 3280,       // image enhancement of several channels (no wait)
+    CAM_REQ_IMAGE_SCHED_SET = 3281,   // (no wait)
+    CAM_REQ_EXPOSE_SCHED_SET = 3282,  // (no wait)
+    CAM_REQ_IMAGE_SCHED2_SET = 3283,  // (no wait)
+    CAM_REQ_AREA_CLEAR = 3284,        // channel, area (no wait)
+    CAM_REQ_AREAS_SET = 3288,         // (no wait)
+};
+
+// Requests to several cameras start with the channel ids in order, every
+// unused entry -1.
+constexpr int CAM_CHANNEL_LIST = 64;
+
+// Image enhancement: IR, white balance, focus, WDR, backlight and highlight
+// compensation, defog, exposure, blur.
+struct ImageEnhanceBlock {
+    int32_t smartir;
+    int32_t whiteblance;
+    int32_t focusmode;
+    int32_t antiblurry;
+    int32_t wdrenable;
+    int32_t wdrlevel;
+    int32_t wdrstarthour;
+    int32_t wdrstartminute;
+    int32_t wdrstophour;
+    int32_t wdrstopminute;
+    int32_t regiontype;
+    int32_t hlcmode;
+    int32_t exclude;
+    int32_t exposemode;
+    char exposeregion[64];
+    int32_t model_type;          // set only
+    int32_t imageschemode;
+    int32_t hlcday;
+    int32_t hlcnight;
+    int32_t redgain;
+    int32_t bluegain;
+    int32_t defogmode;
+    int32_t defoglevel;
+    int32_t dismode;             // reported only
+    int32_t exposetime;
+    int32_t exposegain;
+    int32_t aflevel;
+    int32_t hlclevel;
+    int32_t exposurectrl;        // reported only
+    int32_t enblur;
+    int32_t deblur;
+    char sdkversion[32];         // reported only
+    int32_t lens_type;
+    int32_t reduce_video_stuttering;
+};
+RECORD_SIZE(ImageEnhanceBlock, 224);
+RECORD_OFFSET(ImageEnhanceBlock, regiontype, 40);
+RECORD_OFFSET(ImageEnhanceBlock, exposemode, 52);
+RECORD_OFFSET(ImageEnhanceBlock, exposeregion, 56);
+RECORD_OFFSET(ImageEnhanceBlock, model_type, 120);
+RECORD_OFFSET(ImageEnhanceBlock, imageschemode, 124);
+RECORD_OFFSET(ImageEnhanceBlock, defoglevel, 148);
+RECORD_OFFSET(ImageEnhanceBlock, dismode, 152);
+RECORD_OFFSET(ImageEnhanceBlock, aflevel, 164);
+RECORD_OFFSET(ImageEnhanceBlock, exposurectrl, 172);
+RECORD_OFFSET(ImageEnhanceBlock, deblur, 180);
+RECORD_OFFSET(ImageEnhanceBlock, sdkversion, 184);
+RECORD_OFFSET(ImageEnhanceBlock, lens_type, 216);
+RECORD_OFFSET(ImageEnhanceBlock, reduce_video_stuttering, 220);
+
+struct ImageEnhanceReply {       // reply 8221
+    int32_t chnid;
+    ImageEnhanceBlock e;
+};
+RECORD_SIZE(ImageEnhanceReply, 228);
+RECORD_OFFSET(ImageEnhanceReply, e, 4);
+
+struct ImageEnhanceSet {         // request 3280
+    int32_t channels[CAM_CHANNEL_LIST];
+    ImageEnhanceBlock e;
+};
+RECORD_SIZE(ImageEnhanceSet, 480);
+RECORD_OFFSET(ImageEnhanceSet, e, 256);
+
+// Image display: colour, day/night switching, mirror, corridor mode, IR
+// levels, lens correction (request 3224, reply 8223).
+struct ImageDisplayRecord {
+    int32_t id;
+    int32_t colorkiller;
+    int32_t modestarthour;
+    int32_t modestartminute;
+    int32_t modestophour;
+    int32_t modestopminute;
+    int32_t exposurectrl;
+    int32_t lighttype;
+    int32_t mirctrl;
+    int32_t localdisplay;
+    int32_t ircutaddaytonight;
+    int32_t ircutadnighttoday;
+    int32_t corridormode;
+    int32_t imagerotation;
+    int32_t save_corridor;       // set only
+    int32_t reserved60;
+    int32_t smart_ir_type;
+    int32_t near_ir_level;
+    int32_t far_ir_level;
+    int32_t mid_ir_level;
+    int32_t lencorrect;
+    int32_t smart_ir_math;
+    int32_t smart_ir_limit;
+    char chipninterface[64];
+    int32_t near_smartir_value;
+    int32_t far_smartir_value;
+    int32_t mid_smartir_value;
+    int32_t len_correct_type;
+    int32_t fovadjust;
+    char sensortype[16];
+    char productmodel[32];
+    char softversion[32];
+    int32_t smokeddomecover;
+    int32_t white_strength;      // reported as "smartwhitestrength", set from "whiteLedLevel"
+    int32_t dn_refocus;
+    char sdkversion[32];
+    int32_t structuretype;
+    int32_t keep_correct_aspect_ratio;
+    int32_t day_night_sens;
+    int32_t night_day_sens;
+    int32_t zoom_limit;
+};
+RECORD_SIZE(ImageDisplayRecord, 320);
+RECORD_OFFSET(ImageDisplayRecord, imagerotation, 52);
+RECORD_OFFSET(ImageDisplayRecord, save_corridor, 56);
+RECORD_OFFSET(ImageDisplayRecord, smart_ir_type, 64);
+RECORD_OFFSET(ImageDisplayRecord, lencorrect, 80);
+RECORD_OFFSET(ImageDisplayRecord, smart_ir_limit, 88);
+RECORD_OFFSET(ImageDisplayRecord, chipninterface, 92);
+RECORD_OFFSET(ImageDisplayRecord, near_smartir_value, 156);
+RECORD_OFFSET(ImageDisplayRecord, len_correct_type, 168);
+RECORD_OFFSET(ImageDisplayRecord, fovadjust, 172);
+RECORD_OFFSET(ImageDisplayRecord, sensortype, 176);
+RECORD_OFFSET(ImageDisplayRecord, productmodel, 192);
+RECORD_OFFSET(ImageDisplayRecord, softversion, 224);
+RECORD_OFFSET(ImageDisplayRecord, smokeddomecover, 256);
+RECORD_OFFSET(ImageDisplayRecord, white_strength, 260);
+RECORD_OFFSET(ImageDisplayRecord, dn_refocus, 264);
+RECORD_OFFSET(ImageDisplayRecord, sdkversion, 268);
+RECORD_OFFSET(ImageDisplayRecord, structuretype, 300);
+RECORD_OFFSET(ImageDisplayRecord, keep_correct_aspect_ratio, 304);
+RECORD_OFFSET(ImageDisplayRecord, zoom_limit, 316);
+
+// One of the seven image periods, each with its own exposure and day/night values.
+struct ImagePeriod {
+    int32_t valid;               // 1: this period is set
+    int32_t enable;
+    int32_t start_hour;
+    int32_t start_minute;
+    int32_t end_hour;
+    int32_t end_minute;
+    int32_t exposure_level;
+    int32_t min_shutter;
+    int32_t max_shutter;
+    int32_t gain_level;
+    int32_t ircut_latency;
+    int32_t ircut_state;
+    int32_t irled_state;
+    int32_t color_mode;
+};
+RECORD_SIZE(ImagePeriod, 56);
+RECORD_OFFSET(ImagePeriod, min_shutter, 28);
+RECORD_OFFSET(ImagePeriod, color_mode, 52);
+constexpr int CAM_IMAGE_PERIODS = 7;
+
+struct ImagePeriodsReply {       // reply 8278
+    ImagePeriod period[CAM_IMAGE_PERIODS];
+};
+RECORD_SIZE(ImagePeriodsReply, 392);
+
+struct ImagePeriodsSet {         // request 3279
+    int32_t chnid;
+    ImagePeriod period[CAM_IMAGE_PERIODS];
+};
+RECORD_SIZE(ImagePeriodsSet, 396);
+RECORD_OFFSET(ImagePeriodsSet, period, 4);
+
+// Image areas.
+struct ImageArea {
+    int32_t enable;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+RECORD_SIZE(ImageArea, 20);
+constexpr int CAM_IMAGE_AREAS = 16;
+constexpr int CAM_AREA_ID_MAX = 16;      // area numbers of the clear request
+
+struct ImageAreasReply {         // reply 8271
+    int32_t reserved0;
+    int32_t enable;
+    int32_t reserved8;
+    char sdkversion[32];
+    ImageArea area[CAM_IMAGE_AREAS];
+};
+RECORD_SIZE(ImageAreasReply, 364);
+RECORD_OFFSET(ImageAreasReply, enable, 4);
+RECORD_OFFSET(ImageAreasReply, sdkversion, 12);
+RECORD_OFFSET(ImageAreasReply, area, 44);
+
+struct ImageAreasSet {           // request 3288
+    int32_t channels[CAM_CHANNEL_LIST];
+    int32_t enable;
+    int32_t count;               // channels listed
+    ImageArea area[CAM_IMAGE_AREAS];
+};
+RECORD_SIZE(ImageAreasSet, 584);
+RECORD_OFFSET(ImageAreasSet, enable, 256);
+RECORD_OFFSET(ImageAreasSet, count, 260);
+RECORD_OFFSET(ImageAreasSet, area, 264);
+
+// Weekly schedules kept by the camera: 8 day rows (days 0-6 used here) of
+// 48 slots. The image schedules use the slot and row of the store's
+// weekly schedule (68-byte slots, 3272-byte rows); the exposure schedule
+// adds the exposure time and gain level to each slot.
+constexpr int CAM_SCHEDULE_DAYS = 7;     // rows exchanged with the pages
+constexpr int CAM_SCHEDULE_SET_SLOTS = 10;
+
+struct ExposureSlot {
+    char start_time[32];
+    char end_time[32];
+    int32_t action_type;
+    int32_t exposure_time;
+    int32_t gain_level;
+};
+RECORD_SIZE(ExposureSlot, 76);
+RECORD_OFFSET(ExposureSlot, action_type, 64);
+RECORD_OFFSET(ExposureSlot, gain_level, 72);
+
+struct ExposureScheduleDay {
+    ExposureSlot slot[SCHEDULE_SEGMENTS];
+};
+RECORD_SIZE(ExposureScheduleDay, 3648);
+
+struct ImageScheduleReply {      // replies 8273, 8277
+    int32_t reserved0;
+    ScheduleDay day[SCHEDULE_DAYS];
+};
+RECORD_SIZE(ImageScheduleReply, 26180);
+RECORD_OFFSET(ImageScheduleReply, day, 4);
+
+struct ExposureScheduleReply {   // reply 8275
+    int32_t reserved0;
+    ExposureScheduleDay day[SCHEDULE_DAYS];
+};
+RECORD_SIZE(ExposureScheduleReply, 29188);
+RECORD_OFFSET(ExposureScheduleReply, day, 4);
+
+// Requests 3281, 3283 and 3282: the channel list, then the rows; the
+// request is cut at the size the camera takes, inside the last row.
+struct ImageScheduleSet {
+    int32_t channels[CAM_CHANNEL_LIST];
+    ScheduleDay day[SCHEDULE_DAYS];
+};
+RECORD_OFFSET(ImageScheduleSet, day, 256);
+constexpr int32_t CAM_IMAGE_SCHEDULE_SET_SIZE = 26180;
+static_assert(CAM_IMAGE_SCHEDULE_SET_SIZE <= sizeof(ImageScheduleSet), "image schedule request inside its record");
+
+struct ExposureScheduleSet {
+    int32_t channels[CAM_CHANNEL_LIST];
+    ExposureScheduleDay day[SCHEDULE_DAYS];
+};
+RECORD_OFFSET(ExposureScheduleSet, day, 256);
+constexpr int32_t CAM_EXPOSURE_SCHEDULE_SET_SIZE = 29188;
+static_assert(CAM_EXPOSURE_SCHEDULE_SET_SIZE <= sizeof(ExposureScheduleSet),
+              "exposure schedule request inside its record");
+
+// ---- Camera pass-through pages ------------------------------------------------
+
+enum {
+    CAM_REQ_WATERMARK_GET = 1213,     // 6213
+    CAM_REQ_WATERMARK_SET = 1216,     // 6216
+    CAM_REQ_LPR_NIGHT_GET = 1219,     // 6219
+    CAM_REQ_PTZ_SUPPORT = 1262,       // 6262
+    CAM_REQ_MODEL_TYPE = 2503,        // 7503
+    CAM_REQ_CHANNEL_MODELS = 2505,    // 7505
+    CAM_REQ_IPC_TYPE = 2507,          // 7507
+    CAM_REQ_AUTO_TRACK_GET = 3294,    // 8294
+    CAM_REQ_MOTION_STATUS = 3307,     // 8307
+    CAM_REQ_DETECTION_GET = 3358,     // 8358
+    CAM_REQ_CAMERA_TEXT = 3360,       // 8360
+    CAM_REQ_DETECTION_SET = 3366,     // 8366
+    CAM_REQ_AUDIO_GET = 3371,         // 8371
+    CAM_REQ_AUDIO_SET = 3372,         // 8372
+    CAM_REQ_AUTO_TRACK_SET = 3375,    // 8375
+    CAM_REQ_SYSTEM_INFO = 3376,       // 8376
+    CAM_REQ_CUSTOM_PARAM = 3377,      // 8377
+    CAM_REQ_QT_CMD = 4002,            // 9002
+    CAM_REQ_CHIP_CODE = 4004,         // 9004
+};
+
+// Reply 8225: one web parameter of a channel's camera.
+struct IpcParamReply {
+    int32_t chnid;
+    int32_t reserved4;
+    char page_name[64];
+    char http_name[64];
+    char key[128];
+    char value[128];
+};
+RECORD_SIZE(IpcParamReply, 392);
+RECORD_OFFSET(IpcParamReply, page_name, 8);
+RECORD_OFFSET(IpcParamReply, http_name, 72);
+RECORD_OFFSET(IpcParamReply, key, 136);
+RECORD_OFFSET(IpcParamReply, value, 264);
+
+// Command for the recorder's local interface (request 4002).
+struct QtCmdRecord {
+    char cmd[100];
+};
+RECORD_SIZE(QtCmdRecord, 100);
+// Reply 9002: the result text from this offset on.
+constexpr size_t CAM_QT_RESULT_OFFSET = 16;
+
+// A channel's camera type (reply 7507; reply 7505 holds one per channel).
+struct ChannelModelRecord {
+    int32_t chnid;
+    char ipaddr[32];
+    char model[64];
+    char fwversion[64];
+};
+RECORD_SIZE(ChannelModelRecord, 164);
+RECORD_OFFSET(ChannelModelRecord, ipaddr, 4);
+RECORD_OFFSET(ChannelModelRecord, model, 36);
+RECORD_OFFSET(ChannelModelRecord, fwversion, 100);
+
+struct ChannelModelsReply {
+    ChannelModelRecord chn[QXDB_MAX_CHANNELS];
+};
+RECORD_SIZE(ChannelModelsReply, 10496);
+
+// Event text of a camera (request 3360).
+struct CameraTextQuery {
+    int32_t chnid;
+    int32_t main_type;
+    int32_t sub_type;
+    char time[64];
+};
+RECORD_SIZE(CameraTextQuery, 76);
+RECORD_OFFSET(CameraTextQuery, time, 12);
+
+// Watermark (reply 6213; request 1216 adds the channels to copy to).
+struct WatermarkRecord {
+    int32_t chnid;
+    int32_t enable;
+    char watermark[32];
+};
+RECORD_SIZE(WatermarkRecord, 40);
+RECORD_OFFSET(WatermarkRecord, watermark, 8);
+
+struct WatermarkSet {
+    WatermarkRecord w;
+    char channels[65];
+    uint8_t reserved105[3];
+};
+RECORD_SIZE(WatermarkSet, 108);
+RECORD_OFFSET(WatermarkSet, channels, 40);
+
+// Licence-plate night mode (reply 6219).
+struct LprNightModeRecord {
+    int32_t chnid;
+    int32_t night_mode;
+};
+RECORD_SIZE(LprNightModeRecord, 8);
+
+// Auto tracking (reply 8294; request 3375 puts a channel mask before it).
+struct AutoTrackingRecord {
+    int32_t chnid;
+    int32_t enable;
+    int32_t show;
+    int32_t sensitivity;
+    int32_t time;
+    int32_t manual_tracking;
+    int32_t zoom_mode;
+    int32_t zoom_number;
+    ScheduleRecord schedule;
+    char area[300];
+    int32_t human_vehicle_support;
+    int32_t tracking_object;
+    int32_t report_motion;       // the camera reports it in the low byte
+};
+RECORD_SIZE(AutoTrackingRecord, 26520);
+RECORD_OFFSET(AutoTrackingRecord, zoom_number, 28);
+RECORD_OFFSET(AutoTrackingRecord, schedule, 32);
+RECORD_OFFSET(AutoTrackingRecord, area, 26208);
+RECORD_OFFSET(AutoTrackingRecord, human_vehicle_support, 26508);
+RECORD_OFFSET(AutoTrackingRecord, tracking_object, 26512);
+RECORD_OFFSET(AutoTrackingRecord, report_motion, 26516);
+
+struct AutoTrackingSet {
+    uint64_t mask;
+    AutoTrackingRecord t;
+};
+RECORD_SIZE(AutoTrackingSet, 26528);
+RECORD_OFFSET(AutoTrackingSet, t, 8);
+RECORD_OFFSET(AutoTrackingSet, t.report_motion, 26524);
+
+// Audio of a camera (reply 8371): what it supports and how it is set.
+constexpr int CAM_AUDIO_OPTIONS = 9;
+constexpr int CAM_AUDIO_RATES = 9;
+constexpr int CAM_AUDIO_BITRATES = 16;
+struct AudioSampleRate {
+    int32_t value;
+    int32_t bitrate_count;
+    int32_t bitrates[CAM_AUDIO_BITRATES];
+};
+RECORD_SIZE(AudioSampleRate, 72);
+struct AudioOption {
+    int32_t encode;
+    int32_t rate_count;
+    AudioSampleRate rates[CAM_AUDIO_RATES];
+};
+RECORD_SIZE(AudioOption, 656);
+struct AudioConfig {
+    int32_t chnid;
+    int32_t audio_enable;
+    int32_t audio_mode;
+    int32_t denoise;
+    int32_t encoding;
+    int32_t sample_rate;
+    int32_t input_gain;
+    int32_t input_mode;
+    int32_t audio_gain_control;
+    int32_t output_volume;
+    int32_t audio_bitrate;
+};
+RECORD_SIZE(AudioConfig, 44);
+struct AudioInfoReply {
+    int32_t res;
+    int32_t support;
+    int32_t support_mode;
+    int32_t support_input_mode;
+    int32_t option_count;
+    AudioOption options[CAM_AUDIO_OPTIONS];
+    AudioConfig config;
+};
+RECORD_SIZE(AudioInfoReply, 5968);
+RECORD_OFFSET(AudioInfoReply, options, 20);
+RECORD_OFFSET(AudioInfoReply, config, 5924);
+
+struct AudioSet {                // request 3372
+    uint64_t mask;
+    AudioConfig config;
+    uint8_t reserved52[4];
+};
+RECORD_SIZE(AudioSet, 56);
+RECORD_OFFSET(AudioSet, config, 8);
+
+// A camera's system capabilities (reply 8376).
+struct IpcSystemInfoReply {
+    int32_t res;
+    int32_t audio_support;
+    int32_t audio_support_mode;
+    int32_t audio_line_input_support;
+    int32_t system_speaker_support;
+    int32_t system_manual_speed_support;
+    uint8_t reserved24[340];
+};
+RECORD_SIZE(IpcSystemInfoReply, 364);
+RECORD_OFFSET(IpcSystemInfoReply, system_manual_speed_support, 20);
+
+// Custom parameters fetched by URL (request 3377, reply 8377).
+struct CustomParamQuery {
+    int32_t chnid;
+    char url[256];
+};
+RECORD_SIZE(CustomParamQuery, 260);
+struct CustomParamReply {
+    int32_t res;
+    int32_t chnid;
+    char data[512];
+};
+RECORD_SIZE(CustomParamReply, 520);
+RECORD_OFFSET(CustomParamReply, data, 8);
+
+// A camera-side detection with its arming schedule (reply 8358; request
+// 3366 puts a channel mask before it).
+struct CameraDetectionRecord {
+    int32_t chnid;
+    int32_t enable;
+    int32_t sensitivity;
+    int32_t minsize;
+    int32_t mintime;
+    int32_t adaptability;
+    char map_mask[300];
+    ScheduleRecord schedule;
+};
+RECORD_SIZE(CameraDetectionRecord, 26500);
+RECORD_OFFSET(CameraDetectionRecord, map_mask, 24);
+RECORD_OFFSET(CameraDetectionRecord, schedule, 324);
+
+struct CameraDetectionSet {
+    uint64_t mask;
+    CameraDetectionRecord d;
+    uint8_t reserved[4];
+};
+RECORD_SIZE(CameraDetectionSet, 26512);
+RECORD_OFFSET(CameraDetectionSet, d.map_mask, 32);
+RECORD_OFFSET(CameraDetectionSet, d.schedule, 332);
+
 // The camera module's reply callback, named in every camera request.
 void on_camera_ipc_callback(int32_t unused, const QxMsgHead *head, const void *payload);
 
@@ -400,6 +915,17 @@ int camera_request_chnid(const char *req, int32_t max, int32_t *chn);
 void camera_log_change(int64_t sub_type, int32_t param, int32_t chn, const CameraRecord *cam);
 // A no-wait notice carrying a channel id.
 void camera_notify_chn(int32_t code, int32_t chn);
+
+// The channel list of a request to several cameras: the items of the
+// array member that are channel numbers (0-63), in order, at most 64, every
+// unused entry -1. Returns the number listed.
+int camera_channel_list(json_object *obj, const char *key, int32_t (&list)[CAM_CHANNEL_LIST]);
+// A channel number item of a request array (an integer or a text holding
+// one, 0-63): true and the number.
+bool camera_channel_item(json_object *item, int32_t *chn);
+// The 64-bit channel mask of a "0"/"1" text member (at most 64 characters),
+// with the bit of `chn` added when it is a channel number.
+uint64_t camera_channels_mask(json_object *obj, const char *key, int32_t chn);
 
 // Routes.
 void on_get_camera_info(const char *req);         // /2000
@@ -426,6 +952,48 @@ void on_set_camera_stream_batch(const char *req); // /2030
 void on_cgi_get_ipc_event_stream(const char *req);  // /2060
 void on_cgi_set_ipc_event_stream(const char *req);  // /2061
 
+void on_get_image_enhancement(const char *req);   // /2019
+void on_set_image_enhancement(const char *req);   // /2020
+void on_get_image_display(const char *req);       // /2021
+void on_set_image_display(const char *req);       // /2022
+void on_get_image_periods(const char *req);       // /2037
+void on_set_image_period(const char *req);        // /2038
+void on_set_image_periods_batch(const char *req); // /2047
+void on_get_image_areas(const char *req);         // /2039
+void on_set_image_areas(const char *req);         // /2040
+void on_clear_image_area(const char *req);        // /2050
+void on_get_image_schedule(const char *req);      // /2041
+void on_set_image_schedule(const char *req);      // /2042
+void on_get_exposure_schedule(const char *req);   // /2043
+void on_set_exposure_schedule(const char *req);   // /2044
+void on_get_image_schedule2(const char *req);     // /2045
+void on_set_image_schedule2(const char *req);     // /2046
+void on_set_exposure_list(const char *req);       // /2048
+void on_get_exposure_list(const char *req);       // /2049
+void on_get_ipc_common_param(const char *req);    // /2023
+void on_set_ipc_common_param(const char *req);    // /2024
+void on_web_get_ipc_model_type(const char *req);  // /2025
+void on_web_sendto_qt_cmd(const char *req);       // /2026
+void on_web_get_chip_code(const char *req);       // /2027
+void on_web_get_motion_status(const char *req);   // /2028
+void on_web_get_channels_model(const char *req);  // /2029
+void on_query_camera_text(const char *req);       // /2053
+void on_cgi_get_auto_tracking_status(const char *req); // /2054
+void on_cgi_set_auto_tracking_status(const char *req); // /2055
+void on_cgi_get_ptz_support(const char *req);     // /2056
+void on_cgi_get_ipc_type(const char *req);        // /2057
+void on_cgi_get_watermark(const char *req);       // /2058
+void on_cgi_set_watermark(const char *req);       // /2059
+void on_cgi_get_ipc_lpr_night_mode(const char *req); // /2062
+void on_cgi_get_ipc_audio_info(const char *req);  // /2063
+void on_cgi_set_ipc_audio_info(const char *req);  // /2064
+void on_cgi_get_ipc_system_info(const char *req); // /2065
+void on_cgi_get_ipc_custom_param(const char *req); // /2068
+void on_get_camera_detection(const char *req);    // /2051
+void on_set_camera_detection(const char *req);    // /2052
+void on_get_camera_event_schedules(const char *req); // /2035
+void on_set_camera_event_schedules(const char *req); // /2036
+
 // Reply functions.
 void on_get_camera_list_cb(int count, const void *payload);    // 8201
 void on_test_camera_cb(int count, const void *payload);        // 8202, 8227
@@ -436,6 +1004,32 @@ void on_get_camera_stream_cb(int count, const void *payload);  // 8204
 void on_set_camera_stream_cb(int count, const void *payload);  // 8203
 void on_get_ipc_event_stream_cb(int count, const void *payload); // 6217
 void on_set_ipc_event_stream_cb(int count, const void *payload); // 6218
+void on_get_image_enhancement_cb(int count, const void *payload); // 8221
+void on_get_image_display_cb(int count, const void *payload);   // 8223
+void on_set_image_display_cb(int count, const void *payload);   // 8224
+void on_get_image_periods_cb(int count, const void *payload);   // 8278
+void on_get_image_areas_cb(int count, const void *payload);     // 8271
+void on_get_image_schedule_cb(int count, const void *payload);  // 8273
+void on_get_exposure_schedule_cb(int count, const void *payload); // 8275
+void on_get_image_schedule2_cb(int count, const void *payload); // 8277
+void on_get_ipc_common_param_cb(int count, const void *payload); // 8225
+void on_set_ipc_common_param_cb(int count, const void *payload); // 8226
+void on_web_get_ipc_model_type_cb(int count, const void *payload);  // 7503
+void on_sendto_qt_cmd_cb(int count, const void *payload);       // 9002 (bytes)
+void on_get_chip_code_cb(int count, const void *payload);       // 9004 (bytes)
+void on_get_motion_status_cb(int count, const void *payload);   // 8307
+void on_get_channels_model_cb(int count, const void *payload);  // 7505
+void on_query_camera_text_cb(int count, const void *payload);   // 8360 (bytes)
+void on_get_auto_tracking_cb(int count, const void *payload);   // 8294
+void on_camera_res_cb(int count, const void *payload);          // 6216, 6262, 8366, 8375: {"res"}
+void on_get_ipc_type_cb(int count, const void *payload);        // 7507
+void on_get_watermark_cb(int count, const void *payload);       // 6213
+void on_get_lpr_night_mode_cb(int count, const void *payload);  // 6219
+void on_get_ipc_audio_info_cb(int count, const void *payload);  // 8371
+void on_set_ipc_audio_info_cb(int count, const void *payload);  // 8372
+void on_get_ipc_system_info_cb(int count, const void *payload); // 8376
+void on_get_ipc_custom_param_cb(int count, const void *payload); // 8377
+void on_get_camera_detection_cb(int count, const void *payload); // 8358
 
 // Checks a camera object of the add and edit pages: 0 when it may be stored.
 int check_digital_channel(json_object *obj);

@@ -1,5 +1,6 @@
 // Helpers shared by the camera handlers: request members, notices and the
 // operation-log entry of a camera change.
+#include <cstdlib>
 #include <cstring>
 
 #include "camera/camera.h"
@@ -66,4 +67,61 @@ void camera_log_change(int64_t sub_type, int32_t param, int32_t chn, const Camer
         qxfs_log_pack_detail(&log, CAM_LOG_DETAIL_KIND, &d, sizeof d);
     }
     cgi_send_oplog(&log);
+}
+
+bool camera_channel_item(json_object *item, int32_t *chn)
+{
+    int32_t v;
+    if (!item || !chn)
+        return false;
+    if (json_object_is_type(item, json_type_int)) {
+        int64_t w = json_object_get_int64(item);
+        if (w < 0 || w >= QXDB_MAX_CHANNELS)
+            return false;
+        v = static_cast<int32_t>(w);
+    } else if (json_object_is_type(item, json_type_string)) {
+        const char *s = json_object_get_string(item);
+        char *end = nullptr;
+        long w = strtol(s, &end, 10);
+        if (end == s || *end != '\0' || w < 0 || w >= QXDB_MAX_CHANNELS)
+            return false;
+        v = static_cast<int32_t>(w);
+    } else {
+        return false;
+    }
+    *chn = v;
+    return true;
+}
+
+int camera_channel_list(json_object *obj, const char *key, int32_t (&list)[CAM_CHANNEL_LIST])
+{
+    for (int32_t &c : list)
+        c = -1;
+    json_object *items = cgi_json_member(obj, key, json_type_array);
+    if (!items)
+        return 0;
+    int n = 0;
+    size_t len = json_object_array_length(items);
+    // Items that are no channel number are left out; the list holds 64.
+    for (size_t i = 0; i < len && n < CAM_CHANNEL_LIST; i++) {
+        int32_t chn;
+        if (camera_channel_item(json_object_array_get_idx(items, i), &chn))
+            list[n++] = chn;
+    }
+    return n;
+}
+
+uint64_t camera_channels_mask(json_object *obj, const char *key, int32_t chn)
+{
+    uint64_t mask = 0;
+    json_object *text = cgi_json_member(obj, key, json_type_string);
+    if (text) {
+        const char *s = json_object_get_string(text);
+        for (int i = 0; i < QXDB_MAX_CHANNELS && s[i]; i++)
+            if (s[i] == '1')
+                mask |= 1ull << i;
+    }
+    if (chn >= 0 && chn < QXDB_MAX_CHANNELS)
+        mask |= 1ull << chn;
+    return mask;
 }

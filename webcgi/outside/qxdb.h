@@ -165,6 +165,33 @@ QXDB_RECORD_CALLS(ipc_model, kIpcModel)
 int32_t read_ipc_models_by_protocol(const char *path, int32_t protocol, IpcModelRecord *models, int32_t capacity,
                                     int32_t *count);
 
+// Exposure pairs of a channel's camera: at most 140 (`capacity` of the
+// caller's array, at most 140, bounds a read); *count = the pairs read.
+inline int32_t read_exposure(const char *path, ExposurePair *pairs, int32_t chn, int32_t *count,
+                             int32_t capacity = QXDB_MAX_EXPOSURE_PAIRS)
+{
+    ExposureListRecord rec;
+    if (!pairs || !count || qxdb::read(path, qxdb::kExposureList, chn, &rec) < 0)
+        return -1;
+    int32_t n = rec.count < 0 ? 0 : rec.count;
+    n = n < QXDB_MAX_EXPOSURE_PAIRS ? n : QXDB_MAX_EXPOSURE_PAIRS;
+    n = n < capacity ? n : capacity;
+    memcpy(pairs, rec.pairs, static_cast<size_t>(n < 0 ? 0 : n) * sizeof *pairs);
+    *count = n < 0 ? 0 : n;
+    return 0;
+}
+// Stores the first `count` pairs (at most 140) as the channel's list.
+inline int32_t write_exposure(const char *path, const ExposurePair *pairs, int32_t chn, int32_t count)
+{
+    if (!pairs || count < 0)
+        return -1;
+    ExposureListRecord rec;
+    memset(&rec, 0, sizeof rec);
+    rec.count = count < QXDB_MAX_EXPOSURE_PAIRS ? count : QXDB_MAX_EXPOSURE_PAIRS;
+    memcpy(rec.pairs, pairs, static_cast<size_t>(rec.count) * sizeof *pairs);
+    return qxdb::status(qxdb::write_at(path, qxdb::kExposureList, chn, &rec));
+}
+
 // ---- Motion (channels 0-63) -------------------------------------------------
 QXDB_CHANNEL_CALLS(motion, kMotion)
 

@@ -318,6 +318,10 @@ FIELDS(ReportBackupRecord, I32(ReportBackupRecord, report_type, "report_type"), 
        I32(ReportBackupRecord, backup_day, "backup_day"), TXT(ReportBackupRecord, backup_time, "backup_time"),
        I32(ReportBackupRecord, file_format, "file_format"), I32(ReportBackupRecord, time_range, "time_range"),
        I32(ReportBackupRecord, backup_to, "backup_to"), I32(ReportBackupRecord, line_mask, "line_mask"))
+// Camera image pages: the pair count and the first pair.
+FIELDS(ExposureListRecord, I32(ExposureListRecord, count, "count"),
+       I32(ExposureListRecord, pairs[0].exposure_time, "exposure_time0"),
+       I32(ExposureListRecord, pairs[0].gain_level, "gain_level0"))
 
 #undef I32
 #undef U32

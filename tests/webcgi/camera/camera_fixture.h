@@ -88,5 +88,50 @@ inline void store_osd_name(int32_t chn, const char *name)
 }
 
 const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+const std::string kTextError = nvrtest::text_answer("CGI ERROR");
+
+// The channel list that starts requests to several cameras: 64 ids, every
+// unused entry -1.
+inline Bytes channel_list(std::initializer_list<int32_t> chns)
+{
+    nvrtest::Buf b(256);
+    for (size_t i = 0; i < 64; i++)
+        b.i32(4 * i, -1);
+    size_t i = 0;
+    for (int32_t c : chns)
+        b.i32(4 * i++, c);
+    return b.b;
+}
+
+// The IPC common parameter record (392 bytes): channel at 0, page name at 4,
+// http name at 68, key at 132, value at 260, 4 zero bytes at 388. Every
+// pass-through test builds it here.
+inline Bytes ipc_param(int32_t chn, const std::string &page, const std::string &http, const std::string &key,
+                       const std::string &value)
+{
+    return nvrtest::Buf(392).i32(0, chn).text(4, page).text(68, http).text(132, key).text(260, value).b;
+}
+
+// A JSON text of key/value pairs in json-c's default form, for answers whose
+// members come from a table: {"a": 1, "b": "x"} as '{ "a": 1, "b": "x" }'.
+struct JsonMembers {
+    std::string s;
+    JsonMembers &num(const std::string &k, int64_t v)
+    {
+        s += (s.empty() ? "" : ", ") + std::string("\"") + k + "\": " + std::to_string(v);
+        return *this;
+    }
+    JsonMembers &str(const std::string &k, const std::string &v)
+    {
+        s += (s.empty() ? "" : ", ") + std::string("\"") + k + "\": \"" + v + "\"";
+        return *this;
+    }
+    JsonMembers &raw(const std::string &k, const std::string &v)
+    {
+        s += (s.empty() ? "" : ", ") + std::string("\"") + k + "\": " + v;
+        return *this;
+    }
+    std::string obj() const { return s.empty() ? "{ }" : "{ " + s + " }"; }
+};
 
 } // namespace cameratest

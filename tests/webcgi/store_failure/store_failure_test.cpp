@@ -90,6 +90,9 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/2074", post_body(R"({"id":1,"enable":1,"action":{"interval":9}})")},
         {"/2076", post_body(R"({"report":[{"reportType":1,"enable":1}]})")},
         {"/2077", post_body(R"({"chnId":2,"enable":1,"action":{"interval":9}})")},
+        {"/2036", post_body(R"({"channel": 2, "start": 0, "end": 8, "schedule_motion": [[["00:00","23:59",1]]], )"
+                            R"("schedule_loitering": [[["01:00","02:00",1]]]})")},
+        {"/2048", post_body(R"({"channel": 3, "exposure": [{"exposureTime": 10, "gainLevel": 20}]})")},
         // users
         {"/6071", post_body(R"({"name":"dave","type":1,"permission":0,"remotePermission":0})")},
         {"/6072", post_body(R"({"id":2,"name":"robert","password":"NEWPASS","type":1})")},

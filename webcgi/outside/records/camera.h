@@ -142,3 +142,18 @@ RECORD_OFFSET(IpcModelRecord, protocol, 4);
 RECORD_OFFSET(IpcModelRecord, name, 8);
 RECORD_OFFSET(IpcModelRecord, alarm_type, 40);
 RECORD_OFFSET(IpcModelRecord, default_model, 44);
+
+// A channel's list of exposure time / gain level pairs (the camera image
+// pages keep it in the recorder).
+constexpr int QXDB_MAX_EXPOSURE_PAIRS = 140;
+struct ExposurePair {
+    int32_t exposure_time;
+    int32_t gain_level;
+};
+RECORD_SIZE(ExposurePair, 8);
+struct ExposureListRecord {
+    int32_t count;               // pairs in use, 0-140
+    ExposurePair pairs[QXDB_MAX_EXPOSURE_PAIRS];
+};
+RECORD_SIZE(ExposureListRecord, 1124);
+RECORD_OFFSET(ExposureListRecord, pairs, 4);
