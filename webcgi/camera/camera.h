@@ -1021,7 +1021,6 @@ void on_get_motion_status_cb(int count, const void *payload);   // 8307
 void on_get_channels_model_cb(int count, const void *payload);  // 7505
 void on_query_camera_text_cb(int count, const void *payload);   // 8360 (bytes)
 void on_get_auto_tracking_cb(int count, const void *payload);   // 8294
-void on_camera_res_cb(int count, const void *payload);          // 6216, 6262, 8366, 8375: {"res"}
 void on_get_ipc_type_cb(int count, const void *payload);        // 7507
 void on_get_watermark_cb(int count, const void *payload);       // 6213
 void on_get_lpr_night_mode_cb(int count, const void *payload);  // 6219

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "camera/camera.h"
+#include "web_utils/common_replies.h"
 #include "web_utils/codec_util.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
@@ -102,25 +103,7 @@ int bounded(int32_t n, int cap)
     return n < 0 ? 0 : n > cap ? cap : n;
 }
 
-// Answers {"res": the reply's status}; the JSON error for a reply without one.
-void answer_res(int count, const void *payload)
-{
-    int32_t res;
-    if (!cgi_reply_status(count, payload, &res)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", res);
-    cgi_writeback_json(o);
-}
-
 } // namespace
-
-void on_camera_res_cb(int count, const void *payload)
-{
-    answer_res(count, payload);
-}
 
 // ---- auto tracking ("/2054", "/2055") -----------------------------------------
 

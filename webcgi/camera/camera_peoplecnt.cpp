@@ -136,17 +136,6 @@ void reset_group(const char *req, int32_t code)
 
 } // namespace
 
-void on_cgi_camera_res_cb(int count, const void *payload)
-{
-    int32_t res = 0;
-    if (!cgi_reply_status(count, payload, &res)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", res);
-    cgi_writeback_json(o);
-}
 
 void on_cgi_get_peoplecnt_settings(const char *req)
 {

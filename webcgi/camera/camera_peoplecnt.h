@@ -193,7 +193,6 @@ void on_cgi_ipc_upgrade_ack(const char *req);                // /2082
 
 // ---- Reply functions --------------------------------------------------------------
 // {"res": int32}; the JSON error answer for a reply without one.
-void on_cgi_camera_res_cb(int count, const void *payload);  // 7290-7293, 6421, 8385
 void on_set_report_auto_backup_cb(int count, const void *payload); // 6423
 void on_get_ipc_upgrade_state_cb(int count, const void *payload);  // 8386
 void on_set_ipc_upgrade_download_cb(int count, const void *payload); // 8379

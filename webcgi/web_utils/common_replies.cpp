@@ -18,6 +18,18 @@ void on_cgi_common_json_cb(int count, const void *payload)
     cgi_writeback_json(obj);
 }
 
+void on_cgi_common_res_cb(int count, const void *payload)
+{
+    int32_t res = 0;
+    if (!cgi_reply_status(count, payload, &res)) {
+        cgi_error_to_webserver(CGI_JSON);
+        return;
+    }
+    json_object *o = json_object_new_object();
+    cgi_json_add_int(o, "res", res);
+    cgi_writeback_json(o);
+}
+
 void on_cgi_common_text_cb(int, int status, const char *data)
 {
     char text[256];
