@@ -1,7 +1,9 @@
 // Detail blocks of operation-log records.
 #pragma once
 
-#include "web_utils/oplog.h"
+#include <cstdint>
+
+#include "outside/oplog_record.h"
 
 // Stores a detail block: its kind as a little-endian 32-bit word, then the
 // data (cut to fit the 512-byte detail field); detail_size counts both.
