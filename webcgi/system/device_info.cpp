@@ -15,6 +15,7 @@
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/shell.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -41,7 +42,7 @@ void add_param_text(json_object *o, const char *key, const char *param, int size
 // before the first "l"; "" when the command cannot run.
 void uptime_text(char (&out)[65])
 {
-    if (sys_read_command("uptime", out, sizeof out) != 0) {
+    if (web_read_command("uptime", out, sizeof out) != 0) {
         out[0] = '\0';
         return;
     }

@@ -187,25 +187,6 @@ void get_url_decode(const char *in, char *out, size_t out_size)
     out[n] = '\0';
 }
 
-int sys_read_command(const char *cmd, char *buf, size_t size)
-{
-    if (!buf || size == 0)
-        return -1;
-    buf[0] = '\0';
-    if (!cmd)
-        return -1;
-    fflush(stdout);
-    FILE *p = popen(cmd, "r");
-    if (!p)
-        return -1;
-    size_t n = fread(buf, 1, size - 1, p);
-    buf[n] = '\0';
-    int rc = pclose(p);
-    if (rc != 0 && n == 0)
-        return -1;
-    return 0;
-}
-
 bool zip_members_stay_inside(const char *file)
 {
     int size = 0;

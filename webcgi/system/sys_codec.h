@@ -29,9 +29,6 @@ int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, in
 void get_url_encode(const char *in, char *out, size_t out_size);
 void get_url_decode(const char *in, char *out, size_t out_size);
 
-// The first output of a fixed command line (no request text), at most
-// size-1 bytes. -1 (buf "") when it cannot run.
-int sys_read_command(const char *cmd, char *buf, size_t size);
 
 // True when every member of the ZIP archive unpacks inside the target
 // directory: no absolute name, no ".." part, no drive letter, no symbolic

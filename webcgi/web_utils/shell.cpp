@@ -89,3 +89,22 @@ int shell_word(const char *text, char *out, size_t size)
     }
     return shell_quote(text, out, size);
 }
+
+int web_read_command(const char *cmd, char *buf, size_t size)
+{
+    if (!buf || size == 0)
+        return -1;
+    buf[0] = '\0';
+    if (!cmd)
+        return -1;
+    fflush(stdout);
+    FILE *p = popen(cmd, "r");
+    if (!p)
+        return -1;
+    size_t n = fread(buf, 1, size - 1, p);
+    buf[n] = '\0';
+    int rc = pclose(p);
+    if (rc != 0 && n == 0)
+        return -1;
+    return 0;
+}

@@ -14,6 +14,11 @@ int web_system(const char *cmd);
 // buffer is not run (-1).
 int web_systemf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Runs the command with /bin/sh -c and reads its standard output into buf
+// (cut to size-1, NUL-terminated). -1 when it cannot run, or failed and
+// wrote nothing.
+int web_read_command(const char *cmd, char *buf, size_t size);
+
 // Writes text as one single-quoted shell word ('it'\''s'). Returns 0, or -1
 // when it does not fit (out is then "").
 int shell_quote(const char *text, char *out, size_t size);
