@@ -225,4 +225,23 @@ TEST_F(SmartLineTest, PeopleReplyAndClear)
     EXPECT_EQ(post("/6154", R"({"channel":5})").out, kJsonError);
 }
 
+TEST_F(SmartLineTest, SecondSettingsReplyAnswersTheBoxesAsStored)
+{
+    Buf b(356);
+    b.i32(8, 15).i32(24, 1920).i32(28, 1080).i32(32 + 4 * 7, 5).i32(256 + 4 * 7, 9);
+    daemon.reply(1211, b.b);
+    CgiResult r = post("/6194", R"({"channel":2})");
+    ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>{1211});
+    EXPECT_EQ(r.requests[0].payload, le32(2));
+    Json o(r.body);
+    EXPECT_EQ(keys_of(o.o), (std::vector<std::string>{"fps", "mode", "installation", "analysis", "width", "height",
+                                                     "position"}));
+    ASSERT_EQ(json_object_array_length(o.at("position")), 8u);
+    EXPECT_STREQ(json_object_to_json_string_ext(json_object_array_get_idx(o.at("position"), 7), JSON_C_TO_STRING_PLAIN),
+                 R"({"minStartX":5,"minStartY":0,"minWidth":0,"minHeight":0,"maxStartX":0,"maxStartY":0,"maxWidth":0,)"
+                 R"("maxHeight":9,"width":1920,"height":1080})");
+    daemon.reply(1211, b.b.substr(0, 355));
+    EXPECT_EQ(post("/6194", R"({"channel":2})").out, kJsonError);
+}
+
 } // namespace
