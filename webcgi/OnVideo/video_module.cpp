@@ -1,4 +1,5 @@
 // Video and event settings routes.
+#include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
 #include "modules.h"
 
@@ -57,6 +58,30 @@ static const WebRes kRoutes[] = {
     {"/6190", on_get_ipc_anpr_wildcards},
     {"/6191", on_set_ipc_anpr_wildcards},
     {"/6198", on_cgi_set_privacy_edit},
+    {"/6132", on_get_vca_region},
+    {"/6133", on_set_vca_region},
+    {"/6134", on_get_vca_motion},
+    {"/6135", on_set_vca_motion},
+    {"/6136", on_get_vca_tamper},
+    {"/6137", on_set_vca_tamper},
+    {"/6138", on_get_vca_line},
+    {"/6139", on_set_vca_line},
+    {"/6140", on_get_vca_loitering},
+    {"/6141", on_set_vca_loitering},
+    {"/6142", on_get_vca_human},
+    {"/6143", on_set_vca_human},
+    {"/6144", on_get_vca_people},
+    {"/6145", on_set_vca_people},
+    {"/6146", on_get_vca_settings},
+    {"/6147", on_set_vca_settings},
+    {"/6154", on_vca_clear_people_count},
+    {"/6157", on_get_vca_support},
+    {"/6171", on_set_vca_leftremove},
+    {"/6172", on_get_vca_leftremove},
+    {"/6192", on_get_ipc_vca_line2},
+    {"/6193", on_set_ipc_vca_line2},
+    {"/6194", on_get_ipc_vca_settings2},
+    {"/6195", on_set_ipc_vca_settings2},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

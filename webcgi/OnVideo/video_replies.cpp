@@ -4,6 +4,7 @@
 #include "OnVideo/motion.h"
 #include "OnVideo/osd.h"
 #include "OnVideo/privacy_mask.h"
+#include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
 #include "web_utils/ipc.h"
 
@@ -22,6 +23,32 @@ const IpcReplyRow kReplies[] = {
     {REPLY_IPC_ZOOM_STATE, sizeof(IpcZoomStateRecord), BY_RECORD, on_get_ipc_zoom_state_cb},
     {REPLY_ANPR_WILDCARDS, sizeof(AnprWildcardRecord), BY_RECORD, on_get_ipc_anpr_wildcards_cb},
     {REPLY_ANPR_WILDCARDS_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_anpr_wildcards_cb},
+    {REPLY_VCA_ENTRANCE, sizeof(VcaDetectRecord), BY_RECORD, on_vca_region_cb},
+    {REPLY_VCA_EXIT, sizeof(VcaDetectRecord), BY_RECORD, on_vca_region_cb},
+    {REPLY_VCA_MOTION, sizeof(VcaDetectRecord), BY_RECORD, on_vca_motion_cb},
+    {REPLY_VCA_TAMPER, sizeof(VcaDetectRecord), BY_RECORD, on_vca_tamper_cb},
+    {REPLY_VCA_LINE, sizeof(VcaLineRecord), BY_RECORD, on_vca_line_cb},
+    {REPLY_VCA_LOITER, sizeof(VcaDetectRecord), BY_RECORD, on_vca_loitering_cb},
+    {REPLY_VCA_HUMAN, sizeof(VcaDetectRecord), BY_RECORD, on_vca_human_cb},
+    {8244, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8245, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8246, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8247, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8248, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8249, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8250, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8254, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8260, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8261, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {8269, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {6210, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {6212, sizeof(int32_t), BY_RECORD, on_vca_status_cb},
+    {REPLY_VCA_PEOPLE, sizeof(VcaPeopleRecord), BY_RECORD, on_vca_people_cb},
+    {REPLY_VCA_SUPPORT, sizeof(VcaSupportRecord), BY_RECORD, on_vca_support_cb},
+    {REPLY_VCA_SETTINGS, sizeof(VcaSettingsRecord), BY_RECORD, on_vca_settings_cb},
+    {REPLY_VCA_LEFTREMOVE, sizeof(VcaLeftRemoveRecord), BY_RECORD, on_vca_leftremove_cb},
+    {REPLY_VCA_LINE2, sizeof(VcaLine2Record), BY_RECORD, on_vca_line2_cb},
+    {REPLY_VCA_SETTINGS2, sizeof(VcaSettings2Record), BY_RECORD, on_vca_settings2_cb},
 };
 
 } // namespace

@@ -68,6 +68,16 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6122", post_body(R"({"enable":1,"interval":30,"cnt":1,"chnid":[1],"schedule":[]})")},
         {"/6123", post_body(R"({"cnt":1,"chnid":[1],"triAlarms":1})")},
         {"/6165", post_body(R"({"camId":3,"cnt":2,"chnid":[3,4],"schedule":[]})")},
+        // smart analytics settings kept in the cameras: the dialog is stored first
+        {"/6133", post_body(R"({"chnid":1,"type":0,"copyChn":"11","dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6135", post_body(R"({"chnid":1,"type":2,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6137", post_body(R"({"chnid":1,"type":3,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6139", post_body(R"({"chnid":1,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6141", post_body(R"({"chnid":1,"type":5,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6143", post_body(R"({"chnid":1,"type":6,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6145", post_body(R"({"chnid":1,"lineEnable":[1]})")},
+        {"/6171", post_body(R"({"chnid":1,"dialog":{"chnid":1,"triAlarms":2}})")},
+        {"/6193", post_body(R"({"chnid":1,"dialog":{"chnid":1,"triAlarms":2}})")},
         // smart analytics events, licence-plate recognition and plate lists
         {"/6149", post_body(R"({"chnid":0,"event":0,"enable":1})")},
         {"/6150", post_body(R"({"channel":1,"event":0,"type":0,"triAlarms":3})")},
