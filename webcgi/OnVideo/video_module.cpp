@@ -1,4 +1,5 @@
 // Video and event settings routes.
+#include "OnVideo/event_pages.h"
 #include "OnVideo/video.h"
 #include "modules.h"
 
@@ -57,6 +58,17 @@ static const WebRes kRoutes[] = {
     {"/6190", on_get_ipc_anpr_wildcards},
     {"/6191", on_set_ipc_anpr_wildcards},
     {"/6198", on_cgi_set_privacy_edit},
+    {"/6174", on_get_snapshot_schedule},
+    {"/6175", on_set_snapshot_schedule},
+    {"/6176", on_get_snapshot_setting_params},
+    {"/6177", on_set_snapshot_setting_params},
+    {"/6178", on_set_snapshot_batch_setting},
+    {"/6999", on_get_exception},
+    {"/6998", on_set_exception},
+    {"/6090", on_get_camera_io_alarm},
+    {"/6091", on_set_camera_io_alarm},
+    {"/6092", on_get_audio_alarm},
+    {"/6093", on_set_audio_alarm},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

@@ -1,6 +1,7 @@
 // Reply table of the video and event module: reply code, record size and
 // the reply function that answers it.
 #include "OnVideo/anpr.h"
+#include "OnVideo/event_pages.h"
 #include "OnVideo/motion.h"
 #include "OnVideo/osd.h"
 #include "OnVideo/privacy_mask.h"
@@ -22,6 +23,8 @@ const IpcReplyRow kReplies[] = {
     {REPLY_IPC_ZOOM_STATE, sizeof(IpcZoomStateRecord), BY_RECORD, on_get_ipc_zoom_state_cb},
     {REPLY_ANPR_WILDCARDS, sizeof(AnprWildcardRecord), BY_RECORD, on_get_ipc_anpr_wildcards_cb},
     {REPLY_ANPR_WILDCARDS_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_anpr_wildcards_cb},
+    {REPLY_CAM_IO_ALARM, sizeof(CamIoAlarmReply), BY_RECORD, on_get_camera_io_alarm_cb},
+    {REPLY_CAM_AUDIO_ALARM, sizeof(CamAudioAlarmReply), BY_RECORD, on_get_audio_alarm_cb},
 };
 
 } // namespace

@@ -134,6 +134,13 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/7091", post_body(R"({"v1_enable":1})")},
         {"/7034", post_body(R"({"enable":1,"ip":"239.0.0.1"})")},
         {"/7096", post_body(R"({"defaultRoute":1})")},
+        // snapshots, exceptions, camera alarms
+        {"/6175", post_body(R"({"schedule":[[["01:00","02:00",1]]],"cnt":1,"chnid":[1]})")},
+        {"/6177", post_body(R"({"quality":1,"cnt":1,"chnid":[1]})")},
+        {"/6998", post_body(R"({"exception":[1,2,3,4,5,6,7],"httpParams":{}})")},
+        {"/6091", post_body(R"({"camId":4,"enable":1,"type":2,"triActions":6,"triChannels":"0110"})")},
+        {"/6093", post_body(R"({"camId":4,"enable":1,"type":2,"volume":5,"duration":3,"onEvent":1,"offEvent":0,)"
+                            R"("ongoingEvent":1,"triActions":6,"triChannels":"0110"})")},
     };
     return m;
 }

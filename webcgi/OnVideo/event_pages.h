@@ -1,0 +1,113 @@
+// Snapshot, exception, fisheye, regional people counting, PTZ action,
+// alarm-input schedule and camera alarm pages of the video and event
+// module: handlers, reply functions and the daemon records they exchange.
+// Private to webcgi/OnVideo.
+#pragma once
+
+#include <cstdint>
+
+#include <json-c/json.h>
+
+#include "nvr_records.h"
+
+// Ids of a batch list ("chnid" with its count "cnt"): the first `count`
+// items, at most 64 and never past the array's end; items that are missing,
+// not whole numbers or outside lo..hi are skipped. Returns the number kept.
+int event_id_list(json_object *req, const char *array, int32_t count, int32_t lo, int32_t hi, int32_t ids[64]);
+
+// Scheduled snapshots.
+void on_get_snapshot_schedule(const char *req);
+void on_set_snapshot_schedule(const char *req);
+void on_get_snapshot_setting_params(const char *req);
+void on_set_snapshot_setting_params(const char *req);
+void on_set_snapshot_batch_setting(const char *req);
+
+// Exception alarms.
+void on_get_exception(const char *req);
+void on_set_exception(const char *req);
+
+// Camera I/O alarm and audio alarm.
+void on_get_camera_io_alarm(const char *req);
+void on_set_camera_io_alarm(const char *req);
+void on_get_audio_alarm(const char *req);
+void on_set_audio_alarm(const char *req);
+void on_get_camera_io_alarm_cb(int count, const void *payload);
+void on_get_audio_alarm_cb(int count, const void *payload);
+
+enum {
+    REQ_SNAPSHOT_PARAMS_CHANGED = 1311,
+    REQ_SNAPSHOT_SCHEDULE_CHANGED = 1312,
+    REQ_SNAPSHOT_START_STOP = 1313,
+    REQ_TRIGGER_ALARMS_CHANGED = 2104,
+    REQ_EXCEPT_HTTP_CHANGED = 3394,
+    REQ_CAM_IO_ALARM_GET = 3213,
+    REQ_CAM_IO_ALARM_SET = 3214,
+    REQ_CAM_AUDIO_ALARM_GET = 3215,
+    REQ_CAM_AUDIO_ALARM_SET = 3216,
+    REPLY_CAM_IO_ALARM = 8213,
+    REPLY_CAM_AUDIO_ALARM = 8215,
+};
+
+// Start or stop snapshotting of the marked channels.
+struct SnapshotStartStopRecord {
+    int32_t action;          // 1 start, 0 stop
+    uint8_t chn[64];         // 1 = channel i included
+    uint8_t reserved[192];
+};
+RECORD_SIZE(SnapshotStartStopRecord, 260);
+RECORD_OFFSET(SnapshotStartStopRecord, chn, 4);
+
+// Camera requests of the I/O alarm and the audio alarm.
+struct CamIoAlarmSet {
+    int32_t chnid;
+    int32_t enable;
+    int32_t type;
+};
+RECORD_SIZE(CamIoAlarmSet, 12);
+
+struct CamAudioAlarmSet {
+    int32_t chnid;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t on_event;
+    int32_t off_event;
+    int32_t ongoing_event;
+};
+RECORD_SIZE(CamAudioAlarmSet, 32);
+
+struct CamIoAlarmReply {
+    int32_t reserved;
+    int32_t cam_id;
+    int32_t enable;
+    int32_t type;
+    int32_t tri_actions;
+    int32_t reserved1;
+    char tri_channels[65];
+    char pad[3];
+};
+RECORD_SIZE(CamIoAlarmReply, 92);
+RECORD_OFFSET(CamIoAlarmReply, cam_id, 4);
+RECORD_OFFSET(CamIoAlarmReply, tri_actions, 16);
+RECORD_OFFSET(CamIoAlarmReply, tri_channels, 24);
+
+struct CamAudioAlarmReply {
+    int32_t reserved;
+    int32_t cam_id;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t on_event;
+    int32_t off_event;
+    int32_t ongoing_event;
+    int32_t tri_actions;
+    int32_t reserved1;
+    char tri_channels[65];
+    char pad[3];
+};
+RECORD_SIZE(CamAudioAlarmReply, 112);
+RECORD_OFFSET(CamAudioAlarmReply, ongoing_event, 32);
+RECORD_OFFSET(CamAudioAlarmReply, tri_actions, 36);
+RECORD_OFFSET(CamAudioAlarmReply, tri_channels, 44);
