@@ -26,6 +26,13 @@ void on_set_snapshot_batch_setting(const char *req);
 void on_get_exception(const char *req);
 void on_set_exception(const char *req);
 
+// PTZ actions of events.
+void on_set_ptz_params(const char *req);
+void on_get_ptz_params(const char *req);
+void on_delete_ptz_params(const char *req);
+void on_update_ptz_params(const char *req);
+void on_delete_ptz_params_batch(const char *req);
+
 // Camera I/O alarm and audio alarm.
 void on_get_camera_io_alarm(const char *req);
 void on_set_camera_io_alarm(const char *req);

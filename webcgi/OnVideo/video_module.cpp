@@ -69,6 +69,11 @@ static const WebRes kRoutes[] = {
     {"/6091", on_set_camera_io_alarm},
     {"/6092", on_get_audio_alarm},
     {"/6093", on_set_audio_alarm},
+    {"/6160", on_set_ptz_params},
+    {"/6161", on_get_ptz_params},
+    {"/6162", on_delete_ptz_params},
+    {"/6163", on_update_ptz_params},
+    {"/6164", on_delete_ptz_params_batch},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};
