@@ -33,6 +33,17 @@ void on_delete_ptz_params(const char *req);
 void on_update_ptz_params(const char *req);
 void on_delete_ptz_params_batch(const char *req);
 
+// Alarm-input action schedules.
+void on_set_alarmin_audible_sche(const char *req);
+void on_set_alarmin_email_sche(const char *req);
+void on_set_alarm_others(const char *req);
+void on_get_alarmin_email_sche(const char *req);
+void on_get_alarmin_audible_sche(const char *req);
+void on_set_alarmin_ptz_sche(const char *req);
+void on_get_alarmin_ptz_sche(const char *req);
+void on_get_alarmin_effective_sche(const char *req);
+void on_set_alarmin_effective_sche(const char *req);
+
 // Camera I/O alarm and audio alarm.
 void on_get_camera_io_alarm(const char *req);
 void on_set_camera_io_alarm(const char *req);

@@ -74,6 +74,15 @@ static const WebRes kRoutes[] = {
     {"/6162", on_delete_ptz_params},
     {"/6163", on_update_ptz_params},
     {"/6164", on_delete_ptz_params_batch},
+    {"/6125", on_set_alarmin_audible_sche},
+    {"/6126", on_set_alarmin_email_sche},
+    {"/6127", on_set_alarm_others},
+    {"/6128", on_get_alarmin_email_sche},
+    {"/6129", on_get_alarmin_audible_sche},
+    {"/6167", on_set_alarmin_ptz_sche},
+    {"/6168", on_get_alarmin_ptz_sche},
+    {"/6169", on_get_alarmin_effective_sche},
+    {"/6170", on_set_alarmin_effective_sche},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

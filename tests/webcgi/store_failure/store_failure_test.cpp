@@ -134,7 +134,12 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/7091", post_body(R"({"v1_enable":1})")},
         {"/7034", post_body(R"({"enable":1,"ip":"239.0.0.1"})")},
         {"/7096", post_body(R"({"defaultRoute":1})")},
-        // snapshots, exceptions, camera alarms, PTZ actions of events
+        // snapshots, exceptions, camera alarms, PTZ actions of events, alarm-input schedules
+        {"/6125", post_body(R"({"schedule":[],"cnt":1,"chnid":[1],"enable":1,"interval":5})")},
+        {"/6126", post_body(R"({"schedule":[],"cnt":1,"chnid":[1],"enable":1,"interval":5,"triSnapshot":"1"})")},
+        {"/6127", post_body(R"({"camId":1,"type":1,"cnt":1,"chnid":[1],"triAlarms":1})")},
+        {"/6167", post_body(R"({"camId":1,"schedule":[],"cnt":1,"chnid":[1]})")},
+        {"/6170", post_body(R"({"camId":1,"schedule":[]})")},
         {"/6160", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3,"acto_ptz_type":1})")},
         {"/6162", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3})")},
         {"/6163", post_body(R"({"type":1,"chn_id":1,"old_chn_id":2,"acto_ptz_channel":3})")},
