@@ -44,6 +44,16 @@ void on_get_alarmin_ptz_sche(const char *req);
 void on_get_alarmin_effective_sche(const char *req);
 void on_set_alarmin_effective_sche(const char *req);
 
+// Fisheye cameras.
+void on_get_fisheye_mode(const char *req);
+void on_cgi_set_fisheye_mode(const char *req);
+void on_cgi_check_fisheye_info(const char *req);
+void on_cgi_set_fisheye_info(const char *req);
+void on_get_fisheye_mode_cb(int count, const void *payload);
+void on_set_fisheye_mode_cb(int count, const void *payload);
+void on_check_fisheye_info_cb(int count, const void *payload);
+void on_set_fisheye_info_cb(int count, const void *payload);
+
 // Camera I/O alarm and audio alarm.
 void on_get_camera_io_alarm(const char *req);
 void on_set_camera_io_alarm(const char *req);
@@ -64,6 +74,14 @@ enum {
     REQ_CAM_AUDIO_ALARM_SET = 3216,
     REPLY_CAM_IO_ALARM = 8213,
     REPLY_CAM_AUDIO_ALARM = 8215,
+    REQ_FISHEYE_MODE_SET = 3231,
+    REQ_FISHEYE_MODE_GET = 3232,
+    REQ_FISHEYE_INFO_GET = 3373,
+    REQ_FISHEYE_INFO_SET = 3374,
+    REPLY_FISHEYE_MODE_SET = 8231,
+    REPLY_FISHEYE_MODE_GET = 8232,
+    REPLY_FISHEYE_INFO_GET = 8373,
+    REPLY_FISHEYE_INFO_SET = 8374,
 };
 
 // Start or stop snapshotting of the marked channels.
@@ -129,3 +147,44 @@ RECORD_SIZE(CamAudioAlarmReply, 112);
 RECORD_OFFSET(CamAudioAlarmReply, ongoing_event, 32);
 RECORD_OFFSET(CamAudioAlarmReply, tri_actions, 36);
 RECORD_OFFSET(CamAudioAlarmReply, tri_channels, 44);
+
+// Fisheye mode of a bound camera: request 3231 (result 0) and reply 8232.
+struct FisheyeModeRecord {
+    int32_t chnid;
+    int32_t fishmount;
+    int32_t fishdisplay;
+    int32_t fishcorrect;
+    int32_t result;
+};
+RECORD_SIZE(FisheyeModeRecord, 20);
+RECORD_OFFSET(FisheyeModeRecord, result, 16);
+
+// A camera named by its address and login (request 3373).
+struct FisheyeLoginRecord {
+    char ddns[64];
+    char ipaddr[64];
+    char username[64];
+    char password[64];
+    int32_t port;
+};
+RECORD_SIZE(FisheyeLoginRecord, 260);
+RECORD_OFFSET(FisheyeLoginRecord, port, 256);
+
+struct FisheyeInfoSetRecord {
+    FisheyeLoginRecord login;
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+};
+RECORD_SIZE(FisheyeInfoSetRecord, 272);
+RECORD_OFFSET(FisheyeInfoSetRecord, transfer, 260);
+
+// Reply 8373.
+struct FisheyeInfoRecord {
+    int32_t support;     // 1 = fisheye supported
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+    int32_t stream_cnt;
+};
+RECORD_SIZE(FisheyeInfoRecord, 20);

@@ -83,6 +83,10 @@ static const WebRes kRoutes[] = {
     {"/6168", on_get_alarmin_ptz_sche},
     {"/6169", on_get_alarmin_effective_sche},
     {"/6170", on_set_alarmin_effective_sche},
+    {"/6130", on_get_fisheye_mode},
+    {"/6131", on_cgi_set_fisheye_mode},
+    {"/6196", on_cgi_check_fisheye_info},
+    {"/6197", on_cgi_set_fisheye_info},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

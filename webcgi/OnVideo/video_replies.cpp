@@ -25,6 +25,10 @@ const IpcReplyRow kReplies[] = {
     {REPLY_ANPR_WILDCARDS_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_anpr_wildcards_cb},
     {REPLY_CAM_IO_ALARM, sizeof(CamIoAlarmReply), BY_RECORD, on_get_camera_io_alarm_cb},
     {REPLY_CAM_AUDIO_ALARM, sizeof(CamAudioAlarmReply), BY_RECORD, on_get_audio_alarm_cb},
+    {REPLY_FISHEYE_MODE_GET, sizeof(FisheyeModeRecord), BY_RECORD, on_get_fisheye_mode_cb},
+    {REPLY_FISHEYE_MODE_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_mode_cb},
+    {REPLY_FISHEYE_INFO_GET, sizeof(FisheyeInfoRecord), BY_RECORD, on_check_fisheye_info_cb},
+    {REPLY_FISHEYE_INFO_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_info_cb},
 };
 
 } // namespace
