@@ -54,6 +54,12 @@ void on_set_fisheye_mode_cb(int count, const void *payload);
 void on_check_fisheye_info_cb(int count, const void *payload);
 void on_set_fisheye_info_cb(int count, const void *payload);
 
+// Regional people counting.
+void on_cgi_get_ipc_regional_info(const char *req);
+void on_cgi_set_ipc_regional_info(const char *req);
+void on_get_ipc_regional_info_cb(int count, const void *payload);
+void on_set_ipc_regional_info_cb(int count, const void *payload);
+
 // Camera I/O alarm and audio alarm.
 void on_get_camera_io_alarm(const char *req);
 void on_set_camera_io_alarm(const char *req);
@@ -82,6 +88,11 @@ enum {
     REPLY_FISHEYE_MODE_GET = 8232,
     REPLY_FISHEYE_INFO_GET = 8373,
     REPLY_FISHEYE_INFO_SET = 8374,
+    REQ_REGIONAL_GET = 1220,
+    REQ_REGIONAL_SET = 1221,
+    REPLY_REGIONAL_GET = 6220,
+    REPLY_REGIONAL_SET = 6221,
+    REGIONAL_REGIONS = 4,
 };
 
 // Start or stop snapshotting of the marked channels.
@@ -188,3 +199,33 @@ struct FisheyeInfoRecord {
     int32_t stream_cnt;
 };
 RECORD_SIZE(FisheyeInfoRecord, 20);
+
+// One counting region of a camera.
+struct RegionalEntry {
+    int32_t enable;
+    char polygon_x[64];
+    char polygon_y[64];
+    int32_t max_stay_enable;
+    int32_t max_stay_value;
+    int32_t min_stay_enable;
+    int32_t min_stay_value;
+    int32_t max_stay_time_enable;
+    int32_t max_stay_time_value;
+};
+RECORD_SIZE(RegionalEntry, 156);
+RECORD_OFFSET(RegionalEntry, max_stay_enable, 132);
+
+// Camera regional people counting (request 1221, reply 6220).
+struct RegionalRecord {
+    int32_t result;
+    int32_t chnid;
+    int32_t sensitivity;
+    int32_t obj[8];           // min x, y, width, height; max x, y, width, height
+    RegionalEntry region[REGIONAL_REGIONS];
+    char copy_chn[65];
+    char pad[3];
+};
+RECORD_SIZE(RegionalRecord, 736);
+RECORD_OFFSET(RegionalRecord, obj, 12);
+RECORD_OFFSET(RegionalRecord, region, 44);
+RECORD_OFFSET(RegionalRecord, copy_chn, 668);

@@ -87,6 +87,8 @@ static const WebRes kRoutes[] = {
     {"/6131", on_cgi_set_fisheye_mode},
     {"/6196", on_cgi_check_fisheye_info},
     {"/6197", on_cgi_set_fisheye_info},
+    {"/6096", on_cgi_get_ipc_regional_info},
+    {"/6097", on_cgi_set_ipc_regional_info},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

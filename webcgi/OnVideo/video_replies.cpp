@@ -29,6 +29,8 @@ const IpcReplyRow kReplies[] = {
     {REPLY_FISHEYE_MODE_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_mode_cb},
     {REPLY_FISHEYE_INFO_GET, sizeof(FisheyeInfoRecord), BY_RECORD, on_check_fisheye_info_cb},
     {REPLY_FISHEYE_INFO_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_info_cb},
+    {REPLY_REGIONAL_GET, sizeof(RegionalRecord), BY_RECORD, on_get_ipc_regional_info_cb},
+    {REPLY_REGIONAL_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_regional_info_cb},
 };
 
 } // namespace

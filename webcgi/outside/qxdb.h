@@ -523,3 +523,38 @@ int32_t get_exception_name(int32_t index, char *buf, int32_t size);
 // ---- Camera I/O alarm and audio alarm, by channel ---------------------------
 QXDB_READ_WRITE_CALLS(cameraio, kCameraIo)
 QXDB_READ_WRITE_CALLS(volumedetect, kVolumeDetect)
+
+// ---- Regional people counting: event records by channel and region 0-3 ------
+inline int32_t read_regional_pcnt_event(const char *path, SmartEventRecord *rec, int32_t chn, int32_t region)
+{
+    if (!rec || chn < 0 || chn >= QXDB_MAX_CHANNELS || region < 0 || region > 3)
+        return -1;
+    int rc = qxdb::read(path, qxdb::kRegionalPcntEvent, region * QXDB_MAX_CHANNELS + chn, rec);
+    rec->chnid = chn;
+    return qxdb::status(rc);
+}
+// Key: rec->chnid.
+inline int32_t write_regional_pcnt_event(const char *path, const SmartEventRecord *rec, int32_t region)
+{
+    if (!rec || rec->chnid < 0 || rec->chnid >= QXDB_MAX_CHANNELS || region < 0 || region > 3)
+        return -1;
+    return qxdb::status(qxdb::write_at(path, qxdb::kRegionalPcntEvent, region * QXDB_MAX_CHANNELS + rec->chnid, rec));
+}
+// The record under every channel of the mask (chnid set to each).
+inline int32_t copy_regional_pcnt_event(const char *path, const SmartEventRecord *rec, int32_t region, uint64_t mask)
+{
+    if (!rec || region < 0 || region > 3)
+        return -1;
+    qxdb::Batch batch(path);
+    if (!batch.ok())
+        return -1;
+    for (int32_t chn = 0; chn < QXDB_MAX_CHANNELS; chn++) {
+        if (!(mask >> chn & 1))
+            continue;
+        SmartEventRecord r = *rec;
+        r.chnid = chn;
+        if (write_regional_pcnt_event(path, &r, region) != 0)
+            return -1;
+    }
+    return batch.commit() ? 0 : -1;
+}

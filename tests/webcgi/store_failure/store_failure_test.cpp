@@ -140,6 +140,7 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6127", post_body(R"({"camId":1,"type":1,"cnt":1,"chnid":[1],"triAlarms":1})")},
         {"/6167", post_body(R"({"camId":1,"schedule":[],"cnt":1,"chnid":[1]})")},
         {"/6170", post_body(R"({"camId":1,"schedule":[]})")},
+        {"/6097", post_body(R"({"chnid":1,"copyChn":"011","action":[{"interval":3}]})")},
         {"/6160", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3,"acto_ptz_type":1})")},
         {"/6162", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3})")},
         {"/6163", post_body(R"({"type":1,"chn_id":1,"old_chn_id":2,"acto_ptz_channel":3})")},
