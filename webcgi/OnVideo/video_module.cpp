@@ -1,5 +1,6 @@
 // Video and event settings routes.
 #include "OnVideo/smartcam.h"
+#include "OnVideo/event_pages.h"
 #include "OnVideo/video.h"
 #include "modules.h"
 
@@ -82,6 +83,37 @@ static const WebRes kRoutes[] = {
     {"/6193", on_set_ipc_vca_line2},
     {"/6194", on_get_ipc_vca_settings2},
     {"/6195", on_set_ipc_vca_settings2},
+    {"/6174", on_get_snapshot_schedule},
+    {"/6175", on_set_snapshot_schedule},
+    {"/6176", on_get_snapshot_setting_params},
+    {"/6177", on_set_snapshot_setting_params},
+    {"/6178", on_set_snapshot_batch_setting},
+    {"/6999", on_get_exception},
+    {"/6998", on_set_exception},
+    {"/6090", on_get_camera_io_alarm},
+    {"/6091", on_set_camera_io_alarm},
+    {"/6092", on_get_audio_alarm},
+    {"/6093", on_set_audio_alarm},
+    {"/6160", on_set_ptz_params},
+    {"/6161", on_get_ptz_params},
+    {"/6162", on_delete_ptz_params},
+    {"/6163", on_update_ptz_params},
+    {"/6164", on_delete_ptz_params_batch},
+    {"/6125", on_set_alarmin_audible_sche},
+    {"/6126", on_set_alarmin_email_sche},
+    {"/6127", on_set_alarm_others},
+    {"/6128", on_get_alarmin_email_sche},
+    {"/6129", on_get_alarmin_audible_sche},
+    {"/6167", on_set_alarmin_ptz_sche},
+    {"/6168", on_get_alarmin_ptz_sche},
+    {"/6169", on_get_alarmin_effective_sche},
+    {"/6170", on_set_alarmin_effective_sche},
+    {"/6130", on_get_fisheye_mode},
+    {"/6131", on_cgi_set_fisheye_mode},
+    {"/6196", on_cgi_check_fisheye_info},
+    {"/6197", on_cgi_set_fisheye_info},
+    {"/6096", on_cgi_get_ipc_regional_info},
+    {"/6097", on_cgi_set_ipc_regional_info},
 };
 
 const WebModule g_video_module = {"video", kRoutes, ROUTE_COUNT(kRoutes)};

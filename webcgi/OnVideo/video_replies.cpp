@@ -1,6 +1,7 @@
 // Reply table of the video and event module: reply code, record size and
 // the reply function that answers it.
 #include "OnVideo/anpr.h"
+#include "OnVideo/event_pages.h"
 #include "OnVideo/motion.h"
 #include "OnVideo/osd.h"
 #include "OnVideo/privacy_mask.h"
@@ -49,6 +50,14 @@ const IpcReplyRow kReplies[] = {
     {REPLY_VCA_LEFTREMOVE, sizeof(VcaLeftRemoveRecord), BY_RECORD, on_vca_leftremove_cb},
     {REPLY_VCA_LINE2, sizeof(VcaLine2Record), BY_RECORD, on_vca_line2_cb},
     {REPLY_VCA_SETTINGS2, sizeof(VcaSettings2Record), BY_RECORD, on_vca_settings2_cb},
+    {REPLY_CAM_IO_ALARM, sizeof(CamIoAlarmReply), BY_RECORD, on_get_camera_io_alarm_cb},
+    {REPLY_CAM_AUDIO_ALARM, sizeof(CamAudioAlarmReply), BY_RECORD, on_get_audio_alarm_cb},
+    {REPLY_FISHEYE_MODE_GET, sizeof(FisheyeModeRecord), BY_RECORD, on_get_fisheye_mode_cb},
+    {REPLY_FISHEYE_MODE_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_mode_cb},
+    {REPLY_FISHEYE_INFO_GET, sizeof(FisheyeInfoRecord), BY_RECORD, on_check_fisheye_info_cb},
+    {REPLY_FISHEYE_INFO_SET, sizeof(int32_t), BY_RECORD, on_set_fisheye_info_cb},
+    {REPLY_REGIONAL_GET, sizeof(RegionalRecord), BY_RECORD, on_get_ipc_regional_info_cb},
+    {REPLY_REGIONAL_SET, sizeof(int32_t), BY_RECORD, on_set_ipc_regional_info_cb},
 };
 
 } // namespace

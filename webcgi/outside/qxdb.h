@@ -491,3 +491,70 @@ QXDB_SCHEDULE_CALLS(face_audible, kFaceAudibleSchedule)
 QXDB_SCHEDULE_CALLS(face_mail, kFaceMailSchedule)
 QXDB_SCHEDULE_CALLS(face_ptz, kFacePtzSchedule)
 QXDB_SCHEDULE_CALLS(face_whiteled, kFaceWhiteledSchedule)
+
+// ---- Scheduled snapshots, by channel ----------------------------------------
+QXDB_NOKEY_CALLS(snapshot_schedule, kSnapshotSchedule)
+QXDB_NOKEY_CALLS(snapshot, kSnapshot)
+// The listed channels' schedules from an array of 64 indexed by channel id,
+// in one transaction. A listed id outside 0-63 fails the whole call.
+inline int32_t write_snapshot_schedules(const char *path, const SnapshotScheduleRecord *schedules,
+                                        const SnapshotChannelList *list)
+{
+    if (!schedules || !list || list->count < 0 || list->count > 64)
+        return -1;
+    qxdb::Batch batch(path);
+    if (!batch.ok())
+        return -1;
+    for (int32_t i = 0; i < list->count; i++) {
+        int32_t chn = list->ids[i];
+        if (chn < 0 || chn > 63 || write_snapshot_schedule(path, &schedules[chn], chn) != 0)
+            return -1;
+    }
+    return batch.commit() ? 0 : -1;
+}
+
+// ---- Exception triggers and their HTTP notification entries (0-7) -----------
+QXDB_SINGLE_ROW_CALLS(trigger_alarms, kTriggerAlarms)
+QXDB_NOKEY_CALLS(except_http, kExceptHttp)
+// Name of exception kind 0-7 (the key of its HTTP target in the pages),
+// cut to size-1. -1 for another index or no buffer.
+int32_t get_exception_name(int32_t index, char *buf, int32_t size);
+
+// ---- Camera I/O alarm and audio alarm, by channel ---------------------------
+QXDB_READ_WRITE_CALLS(cameraio, kCameraIo)
+QXDB_READ_WRITE_CALLS(volumedetect, kVolumeDetect)
+
+// ---- Regional people counting: event records by channel and region 0-3 ------
+inline int32_t read_regional_pcnt_event(const char *path, SmartEventRecord *rec, int32_t chn, int32_t region)
+{
+    if (!rec || chn < 0 || chn >= QXDB_MAX_CHANNELS || region < 0 || region > 3)
+        return -1;
+    int rc = qxdb::read(path, qxdb::kRegionalPcntEvent, region * QXDB_MAX_CHANNELS + chn, rec);
+    rec->chnid = chn;
+    return qxdb::status(rc);
+}
+// Key: rec->chnid.
+inline int32_t write_regional_pcnt_event(const char *path, const SmartEventRecord *rec, int32_t region)
+{
+    if (!rec || rec->chnid < 0 || rec->chnid >= QXDB_MAX_CHANNELS || region < 0 || region > 3)
+        return -1;
+    return qxdb::status(qxdb::write_at(path, qxdb::kRegionalPcntEvent, region * QXDB_MAX_CHANNELS + rec->chnid, rec));
+}
+// The record under every channel of the mask (chnid set to each).
+inline int32_t copy_regional_pcnt_event(const char *path, const SmartEventRecord *rec, int32_t region, uint64_t mask)
+{
+    if (!rec || region < 0 || region > 3)
+        return -1;
+    qxdb::Batch batch(path);
+    if (!batch.ok())
+        return -1;
+    for (int32_t chn = 0; chn < QXDB_MAX_CHANNELS; chn++) {
+        if (!(mask >> chn & 1))
+            continue;
+        SmartEventRecord r = *rec;
+        r.chnid = chn;
+        if (write_regional_pcnt_event(path, &r, region) != 0)
+            return -1;
+    }
+    return batch.commit() ? 0 : -1;
+}

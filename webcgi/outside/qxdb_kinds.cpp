@@ -323,6 +323,17 @@ FIELDS(ExposureListRecord, I32(ExposureListRecord, count, "count"),
        I32(ExposureListRecord, pairs[0].exposure_time, "exposure_time0"),
        I32(ExposureListRecord, pairs[0].gain_level, "gain_level0"))
 
+FIELDS(SnapshotRecord, I32(SnapshotRecord, quality, "quality"), I32(SnapshotRecord, interval, "interval"),
+       I32(SnapshotRecord, interval_unit, "interval_unit"), I32(SnapshotRecord, expiration_date, "expiration_date"),
+       I32(SnapshotRecord, resolution, "resolution"))
+FIELDS(TriggerAlarmsRecord, I32(TriggerAlarmsRecord, value[0], "value0"), I32(TriggerAlarmsRecord, value[1], "value1"),
+       I32(TriggerAlarmsRecord, value[2], "value2"), I32(TriggerAlarmsRecord, value[3], "value3"),
+       I32(TriggerAlarmsRecord, value[4], "value4"), I32(TriggerAlarmsRecord, value[5], "value5"),
+       I32(TriggerAlarmsRecord, value[6], "value6"))
+FIELDS(CameraIoRecord, I32(CameraIoRecord, chnid, "chnid"), I32(CameraIoRecord, enable, "enable"),
+       U32(CameraIoRecord, tri_channels_mask, "tri_channels_mask"), I32(CameraIoRecord, tri_actions, "tri_actions"),
+       TXT(CameraIoRecord, tri_channels, "tri_channels"))
+
 #undef I32
 #undef U32
 #undef TXT

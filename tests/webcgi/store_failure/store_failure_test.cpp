@@ -144,6 +144,23 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/7091", post_body(R"({"v1_enable":1})")},
         {"/7034", post_body(R"({"enable":1,"ip":"239.0.0.1"})")},
         {"/7096", post_body(R"({"defaultRoute":1})")},
+        // snapshots, exceptions, camera alarms, PTZ actions of events, alarm-input schedules
+        {"/6125", post_body(R"({"schedule":[],"cnt":1,"chnid":[1],"enable":1,"interval":5})")},
+        {"/6126", post_body(R"({"schedule":[],"cnt":1,"chnid":[1],"enable":1,"interval":5,"triSnapshot":"1"})")},
+        {"/6127", post_body(R"({"camId":1,"type":1,"cnt":1,"chnid":[1],"triAlarms":1})")},
+        {"/6167", post_body(R"({"camId":1,"schedule":[],"cnt":1,"chnid":[1]})")},
+        {"/6170", post_body(R"({"camId":1,"schedule":[]})")},
+        {"/6097", post_body(R"({"chnid":1,"copyChn":"011","action":[{"interval":3}]})")},
+        {"/6160", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3,"acto_ptz_type":1})")},
+        {"/6162", post_body(R"({"type":1,"chn_id":1,"acto_ptz_channel":3})")},
+        {"/6163", post_body(R"({"type":1,"chn_id":1,"old_chn_id":2,"acto_ptz_channel":3})")},
+        {"/6164", post_body(R"({"type":1,"chn_id":1,"ptzChannel":[3]})")},
+        {"/6175", post_body(R"({"schedule":[[["01:00","02:00",1]]],"cnt":1,"chnid":[1]})")},
+        {"/6177", post_body(R"({"quality":1,"cnt":1,"chnid":[1]})")},
+        {"/6998", post_body(R"({"exception":[1,2,3,4,5,6,7],"httpParams":{}})")},
+        {"/6091", post_body(R"({"camId":4,"enable":1,"type":2,"triActions":6,"triChannels":"0110"})")},
+        {"/6093", post_body(R"({"camId":4,"enable":1,"type":2,"volume":5,"duration":3,"onEvent":1,"offEvent":0,)"
+                            R"("ongoingEvent":1,"triActions":6,"triChannels":"0110"})")},
     };
     return m;
 }

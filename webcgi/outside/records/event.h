@@ -6,6 +6,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/schedule.h"
 
 constexpr int QXDB_MAX_AUDIO_FILES = 10;
 constexpr int QXDB_MAX_PTZ_KINDS = 64;   // PTZ event kinds 0 to 63
@@ -88,3 +89,58 @@ struct AlarmAudioFile {
 };
 RECORD_SIZE(AlarmAudioFile, 136);
 RECORD_OFFSET(AlarmAudioFile, enable, 4);
+
+// Scheduled snapshots: the weekly schedule of a channel and four spare bytes.
+struct SnapshotScheduleRecord {
+    ScheduleRecord schedule;
+    int32_t reserved;
+};
+RECORD_SIZE(SnapshotScheduleRecord, 26180);
+
+// Snapshot parameters of a channel; the bytes not named stay zero.
+struct SnapshotRecord {
+    int32_t reserved0[2];
+    int32_t quality;
+    int32_t interval;
+    int32_t interval_unit;
+    int32_t reserved1[2];
+    int32_t expiration_date;
+    int32_t resolution;
+};
+RECORD_SIZE(SnapshotRecord, 36);
+RECORD_OFFSET(SnapshotRecord, quality, 8);
+RECORD_OFFSET(SnapshotRecord, interval, 12);
+RECORD_OFFSET(SnapshotRecord, interval_unit, 16);
+RECORD_OFFSET(SnapshotRecord, expiration_date, 28);
+RECORD_OFFSET(SnapshotRecord, resolution, 32);
+
+// A list of channel ids in the order given (store calls and daemon requests).
+struct SnapshotChannelList {
+    int32_t ids[64];
+    int32_t count;
+};
+RECORD_SIZE(SnapshotChannelList, 260);
+RECORD_OFFSET(SnapshotChannelList, count, 256);
+
+// Trigger settings of the seven exception kinds.
+constexpr int EXCEPTION_TRIGGERS = 7;
+constexpr int EXCEPTION_HTTP_ENTRIES = 8;
+struct TriggerAlarmsRecord {
+    int32_t value[EXCEPTION_TRIGGERS];
+};
+RECORD_SIZE(TriggerAlarmsRecord, 28);
+
+// Camera I/O alarm and camera audio (volume detection) alarm, recorder side.
+struct CameraIoRecord {
+    int32_t chnid;
+    int32_t enable;
+    uint32_t tri_channels_mask;   // channels 0-31 of tri_channels
+    int32_t tri_actions;
+    char tri_channels[65];
+    char pad[3];
+};
+RECORD_SIZE(CameraIoRecord, 84);
+RECORD_OFFSET(CameraIoRecord, enable, 4);
+RECORD_OFFSET(CameraIoRecord, tri_channels_mask, 8);
+RECORD_OFFSET(CameraIoRecord, tri_actions, 12);
+RECORD_OFFSET(CameraIoRecord, tri_channels, 16);

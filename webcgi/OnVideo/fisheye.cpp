@@ -1,0 +1,124 @@
+// Fisheye cameras: mounting, display, correction and transfer modes, read
+// and set through the core daemon for a bound channel or for a camera
+// named by its address and login.
+#include <cstring>
+
+#include "OnVideo/event_pages.h"
+#include "OnVideo/video.h"
+#include "events/event_actions.h"
+#include "web_utils/common_replies.h"
+#include "web_utils/ipc.h"
+#include "web_utils/json_getters.h"
+#include "web_utils/response.h"
+#include "web_utils/set_route.h"
+
+namespace {
+
+const JsonField kModeSet[] = {
+    JF_ANY_INT(FisheyeModeRecord, fishmount, "fishmount"),
+    JF_ANY_INT(FisheyeModeRecord, fishdisplay, "fishdisplay"),
+    JF_ANY_INT(FisheyeModeRecord, fishcorrect, "fishcorrect"),
+};
+
+const JsonField kModeAnswer[] = {
+    JF_ANY_INT(FisheyeModeRecord, chnid, "chnid"),
+    JF_ANY_INT(FisheyeModeRecord, result, "result"),
+    JF_ANY_INT(FisheyeModeRecord, fishmount, "fishmount"),
+    JF_ANY_INT(FisheyeModeRecord, fishdisplay, "fishdisplay"),
+    JF_ANY_INT(FisheyeModeRecord, fishcorrect, "fishcorrect"),
+};
+
+const JsonField kLogin[] = {
+    JF_TEXT(FisheyeLoginRecord, ddns, "ddns"),
+    JF_TEXT(FisheyeLoginRecord, ipaddr, "ipaddr"),
+    JF_TEXT(FisheyeLoginRecord, username, "username"),
+    JF_TEXT(FisheyeLoginRecord, password, "password"),
+    JF_ANY_INT(FisheyeLoginRecord, port, "port"),
+};
+
+const JsonField kInfoSet[] = {
+    JF_ANY_INT(FisheyeInfoSetRecord, transfer, "transfer"),
+    JF_ANY_INT(FisheyeInfoSetRecord, install, "install"),
+    JF_ANY_INT(FisheyeInfoSetRecord, display, "display"),
+};
+
+const JsonField kInfoAnswer[] = {
+    JF_ANY_INT(FisheyeInfoRecord, transfer, "transfer"),
+    JF_ANY_INT(FisheyeInfoRecord, install, "install"),
+    JF_ANY_INT(FisheyeInfoRecord, display, "display"),
+    JF_ANY_INT(FisheyeInfoRecord, stream_cnt, "streamCnt"),
+};
+
+} // namespace
+
+void on_get_fisheye_mode(const char *req)
+{
+    CgiJsonRequest j(req);
+    int32_t chn = 0;
+    if (!j.obj || !cgi_json_key(j.obj, "id", 0, EVENT_MAX_CHANNEL, &chn))
+        return;
+    cgi_query(on_video_ipc_callback, REQ_FISHEYE_MODE_GET, &chn, sizeof chn, CGI_TEXT);
+}
+
+void on_cgi_set_fisheye_mode(const char *req)
+{
+    CgiJsonRequest j(req);
+    FisheyeModeRecord rec;
+    memset(&rec, 0, sizeof rec);
+    // The channel names the camera: only 0-63.
+    if (!j.obj || !cgi_json_key(j.obj, "chnid", 0, EVENT_MAX_CHANNEL, &rec.chnid) ||
+        cgi_fields_apply(j.obj, kModeSet, &rec) < 0)
+        return;
+    rec.result = 0;
+    cgi_query(on_video_ipc_callback, REQ_FISHEYE_MODE_SET, &rec, sizeof rec, CGI_JSON);
+}
+
+void on_cgi_check_fisheye_info(const char *req)
+{
+    CgiJsonRequest j(req);
+    FisheyeLoginRecord rec;
+    memset(&rec, 0, sizeof rec);
+    if (!j.obj || cgi_fields_apply(j.obj, kLogin, &rec) < 0)
+        return;
+    cgi_query(on_video_ipc_callback, REQ_FISHEYE_INFO_GET, &rec, sizeof rec, CGI_JSON);
+}
+
+void on_cgi_set_fisheye_info(const char *req)
+{
+    CgiJsonRequest j(req);
+    FisheyeInfoSetRecord rec;
+    memset(&rec, 0, sizeof rec);
+    if (!j.obj || cgi_fields_apply(j.obj, kLogin, &rec.login) < 0 || cgi_fields_apply(j.obj, kInfoSet, &rec) < 0)
+        return;
+    cgi_query(on_video_ipc_callback, REQ_FISHEYE_INFO_SET, &rec, sizeof rec, CGI_JSON);
+}
+
+void on_get_fisheye_mode_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    json_object *o = json_object_new_object();
+    cgi_fields_answer(o, kModeAnswer, static_cast<const FisheyeModeRecord *>(payload));
+    cgi_writeback_json(o);
+}
+
+void on_set_fisheye_mode_cb(int count, const void *payload)
+{
+    cgi_answer_status_text(count, payload, "OK", "FAILED");
+}
+
+void on_check_fisheye_info_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    const auto *rec = static_cast<const FisheyeInfoRecord *>(payload);
+    json_object *o = json_object_new_object();
+    json_object_object_add(o, "support", json_object_new_int(rec->support == 1 ? 1 : 0));
+    cgi_fields_answer(o, kInfoAnswer, rec);
+    cgi_writeback_json(o);
+}
+
+void on_set_fisheye_info_cb(int count, const void *payload)
+{
+    on_cgi_common_res_cb(count, payload);
+}
