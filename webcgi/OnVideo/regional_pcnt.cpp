@@ -62,7 +62,7 @@ const char *const kScheduleKeys[REGIONAL_SCHEDULES] = {"audible", "email", "ptz"
 // Tables of region 0 carry no number: "regional_pcnt_...", "regional_pcnt1_...".
 void region_tables(int32_t region, RegionTables *t)
 {
-    char base[16];
+    char base[32];   // room for any int32 region number
     if (region == 0)
         snprintf(base, sizeof base, "regional_pcnt");
     else
