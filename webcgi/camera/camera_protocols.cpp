@@ -3,6 +3,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/codec_util.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/response.h"
 
 namespace {
 
@@ -32,14 +33,25 @@ void on_get_ipc_protocols(const char *)
 {
     IpcProtocolRecord protocols[QXDB_MAX_IPC_PROTOCOLS];
     int32_t count = 0;
-    read_ipc_protocols(CONFIG_DB_PATH, protocols, QXDB_MAX_IPC_PROTOCOLS, &count);
-    json_object *list = json_object_new_array();
+    // A store that cannot be read, or cannot take the QXSF correction
+    // below, is answered with the error rather than a partial list.
+    if (read_ipc_protocols(CONFIG_DB_PATH, protocols, QXDB_MAX_IPC_PROTOCOLS, &count) != 0) {
+        cgi_error_to_webserver(CGI_JSON);
+        return;
+    }
     for (int32_t i = 0; i < count && i < QXDB_MAX_IPC_PROTOCOLS; i++) {
         IpcProtocolRecord &p = protocols[i];
         if (p.id == kProtocolQxsf && p.display_model == 1) {
             p.display_model = 0;
-            write_ipc_protocol(CONFIG_DB_PATH, &p);
+            if (write_ipc_protocol(CONFIG_DB_PATH, &p) != 0) {
+                cgi_error_to_webserver(CGI_JSON);
+                return;
+            }
         }
+    }
+    json_object *list = json_object_new_array();
+    for (int32_t i = 0; i < count && i < QXDB_MAX_IPC_PROTOCOLS; i++) {
+        const IpcProtocolRecord &p = protocols[i];
         json_object *o = json_object_new_object();
         json_object_object_add(o, "id", json_object_new_int(p.id));
         json_object_object_add(o, "name", codec::field_string(p.name));

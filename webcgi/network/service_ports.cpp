@@ -145,13 +145,15 @@ void on_get_port_info(const char *)
     PushNvrEvent nvr;
     PushMsgEvent events[QXDB_MAX_CHANNELS];
     int32_t count = 0;
+    // A missing push switch is created off; a store that cannot take it is
+    // answered with the error, as a failed read is.
     if (read_port(CONFIG_DB_PATH, &port) != 0 || read_push_msg_nvr_event(CONFIG_DB_PATH, &nvr) != 0 ||
-        read_push_msg_events(CONFIG_DB_PATH, events, QXDB_MAX_CHANNELS, &count) != 0) {
+        read_push_msg_events(CONFIG_DB_PATH, events, QXDB_MAX_CHANNELS, &count) != 0 ||
+        (check_param_key(CONFIG_DB_PATH, "enable_push_msg") == 1 &&
+         add_param_value(CONFIG_DB_PATH, "enable_push_msg", "0") != 0)) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    if (check_param_key(CONFIG_DB_PATH, "enable_push_msg") == 1)
-        add_param_value(CONFIG_DB_PATH, "enable_push_msg", "0");
     int32_t push_types[QXDB_MAX_CHANNELS] = {};
     for (int32_t i = 0; i < count && i < QXDB_MAX_CHANNELS; i++)
         if (events[i].channel >= 0 && events[i].channel < QXDB_MAX_CHANNELS)
