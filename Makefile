@@ -6,6 +6,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 ARM_BUILD  ?= build-arm
 BENCH_BUILD ?= build-bench
+RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 300
 JOBS       ?= 2
 CMAKE_FLAGS ?=
@@ -18,7 +19,7 @@ CTEST = ctest --output-on-failure -j$(JOBS) --timeout 900
 
 FUZZ_TARGETS = fuzz_multipart fuzz_codecs fuzz_routes fuzz_image fuzz_bootenv
 
-.PHONY: deps configure build test test-release test-asan test-fuzz fuzz test-arm demo bench routes clean
+.PHONY: deps configure build test test-release test-asan test-fuzz fuzz test-arm release install demo bench routes clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -61,6 +62,23 @@ test-arm:
 	@cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ARM_BUILD) -j$(JOBS) -- --no-print-directory
 	@cd $(ARM_BUILD) && $(CTEST)
+
+# The programs that go on the recorder, built for the board (armhf, its
+# flags, -O2, stripped) in $(RELEASE_BUILD); `make install DESTDIR=DIR` lays
+# them out as on the recorder (see the README).
+DEVICE_PROGRAMS = webcgi update qxchip_update flash_erase qxprofile webmonitor
+
+release: deps
+	@./scripts/install-arm-deps.sh
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DNVR_TEST_AREAS=none -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target $(DEVICE_PROGRAMS) -- --no-print-directory
+
+install: release
+	@test -n "$(DESTDIR)" || { echo "make install DESTDIR=DIR: DIR stands for the recorder's root" >&2; exit 2; }
+	@DESTDIR="$(abspath $(DESTDIR))" cmake --install $(RELEASE_BUILD) --prefix / >/dev/null
+	@cd "$(abspath $(DESTDIR))" && find . -type f | sort | sed 's|^\.||'
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

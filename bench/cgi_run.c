@@ -4,7 +4,9 @@
  *
  *   cgi_run RUNS BODYFILE|- RUNLOG|- PROGRAM
  *
- * The request variables are taken from cgi_run's own environment. RUNLOG,
+ * The request variables are taken from cgi_run's own environment. When
+ * CGI_RUN_BEFORE is set, that shell command runs before every start, outside
+ * the timing (the benchmark restores the device root with it). RUNLOG,
  * when given, gets one line appended per run: "wall_us end_time rss_kb
  * status", the end time in wall-clock seconds (to set against the daemon's
  * request log). Output: median_us p10_us p90_us max_rss_kb failed_runs
@@ -47,7 +49,12 @@ int main(int argc, char **argv)
     long max_rss = 0;
     int failed = 0;
     int devnull = open("/dev/null", O_RDWR);
+    const char *before = getenv("CGI_RUN_BEFORE");
     for (int i = 0; i < runs; i++) {
+        if (before && *before && system(before) != 0) {
+            fprintf(stderr, "cgi_run: %s failed\n", before);
+            return 1;
+        }
         int in = strcmp(body, "-") ? open(body, O_RDONLY) : dup(devnull);
         if (in < 0) {
             perror(body);

@@ -38,7 +38,7 @@ while IFS='|' read -r where path kind method request expect note; do
     rig_prepare "$n" "$method" "$request" || { fails=$((fails + 1)); continue; }
     rig_env "$n" "$path" "$BUILD/webcgi/webcgi" <"$( [ -f "$W/req/$n.body" ] && echo "$W/req/$n.body" || echo /dev/null)" \
         >"$W/answer" 2>"$W/stderr" || true
-    if grep -qF -- "$expect" "$W/answer"; then
+    if { [ "$expect" = "(nothing)" ] && [ ! -s "$W/answer" ]; } || grep -qF -- "$expect" "$W/answer"; then
         [ $VERBOSE = 1 ] && echo "ok   $where $path: $(head -c 200 "$W/answer" | tr '\r\n' '  ')"
     else
         echo "FAIL $where $path: expected '$expect', answered: $(head -c 300 "$W/answer" | tr '\r\n' '  ')"

@@ -21,6 +21,11 @@ rig_make_root() {
     echo "lo 127.0.0.1" >"$RIG_ROOT/proc/net/if_inet4"
     # No tcpdump or killall under the root: a capture request must never
     # leave capture programs running behind the benchmark.
+    # A configuration export of this very store, for the import line.
+    mkdir -p "$W/data"
+    NVR_ROOT="$RIG_ROOT" "$BUILD/tools/qxprofile/qxprofile" -e /tmp >/dev/null
+    mv "$RIG_ROOT/tmp/nvr_config.bin" "$W/data/config-export.bin"
+    rm -f "$RIG_ROOT/tmp/.export_down_file"
     cp -a "$RIG_ROOT" "$RIG_PRISTINE"
     rm -rf "$RIG_PRISTINE/var/run"
 }
@@ -86,6 +91,7 @@ rig_prepare() {
         rest=${part#*=}
         fname=${rest%%@*}
         data=$SRC/bench/routes/data/${rest#*@}
+        [ -f "$W/data/${rest#*@}" ] && data=$W/data/${rest#*@}
         [ -f "$data" ] || { echo "bench: no upload data $data" >&2; return 1; }
         b=----benchboundary7Qe3
         {

@@ -5,6 +5,11 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
+
+# The board's core: a Cortex-A7 with NEON, hard-float calls, Thumb-2 code.
+set(NVR_BOARD_FLAGS "-mcpu=cortex-a7 -mfpu=neon-vfpv4 -mthumb")
+set(CMAKE_C_FLAGS_INIT "${NVR_BOARD_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${NVR_BOARD_FLAGS}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
 # pkg-config must look at the armhf .pc files only.

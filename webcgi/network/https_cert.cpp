@@ -9,11 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include "network/network.h"
 #include "nvr_root.h"
+#include "outside/crypto_lib.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 #include "web_utils/ipc.h"
@@ -130,12 +128,13 @@ bool is_certificate(const char *device_path)
     struct stat st;
     if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    FILE *f = fopen(file.c_str(), "rb");
+    const CryptoLib *c = crypto_lib();
+    FILE *f = c ? fopen(file.c_str(), "rb") : nullptr;
     if (!f)
         return false;
-    X509 *cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    X509 *cert = c->PEM_read_X509(f, nullptr, nullptr, nullptr);
     fclose(f);
-    X509_free(cert);
+    c->X509_free(cert);
     return cert != nullptr;
 }
 

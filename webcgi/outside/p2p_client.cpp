@@ -10,11 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
 #include "nvr_root.h"
+#include "outside/crypto_lib.h"
 
 namespace {
 
@@ -24,15 +21,15 @@ constexpr int kPadding = 11;
 
 EVP_PKEY *g_key = nullptr;
 
-EVP_PKEY *load_key(const std::string &file)
+EVP_PKEY *load_key(const CryptoLib *c, const std::string &file)
 {
     FILE *f = fopen(file.c_str(), "rb");
     if (!f)
         return nullptr;
-    EVP_PKEY *key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = c->PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     fclose(f);
-    if (key && (!EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_get_size(key) <= kPadding)) {
-        EVP_PKEY_free(key);
+    if (key && (!c->EVP_PKEY_is_a(key, "RSA") || c->EVP_PKEY_get_size(key) <= kPadding)) {
+        c->EVP_PKEY_free(key);
         key = nullptr;
     }
     return key;
@@ -40,7 +37,7 @@ EVP_PKEY *load_key(const std::string &file)
 
 // Writes the key beside the file and renames it into place, readable by
 // the owner only, so that no reader ever sees half a key.
-bool save_key(EVP_PKEY *key, const std::string &file)
+bool save_key(const CryptoLib *c, EVP_PKEY *key, const std::string &file)
 {
     std::string tmp = file + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -52,7 +49,7 @@ bool save_key(EVP_PKEY *key, const std::string &file)
         unlink(tmp.c_str());
         return false;
     }
-    bool ok = PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    bool ok = c->PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     ok = fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
@@ -80,18 +77,19 @@ bool write_all(int fd, const unsigned char *p, size_t n)
 // Each piece transformed with the private key, one key size out per piece.
 bool seal(const unsigned char *data, int size, std::vector<unsigned char> *out)
 {
-    int k = EVP_PKEY_get_size(g_key);
+    const CryptoLib *c = crypto_lib();    // loaded: there is a key
+    int k = c->EVP_PKEY_get_size(g_key);
     int piece = k - kPadding;
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(g_key, nullptr);
-    bool ok = ctx && EVP_PKEY_sign_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1;
+    EVP_PKEY_CTX *ctx = c->EVP_PKEY_CTX_new(g_key, nullptr);
+    bool ok = ctx && c->EVP_PKEY_sign_init(ctx) == 1 && c->EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1;
     for (int off = 0; ok && off < size; off += piece) {
         size_t len = static_cast<size_t>(size - off < piece ? size - off : piece);
         size_t at = out->size();
         size_t sig = static_cast<size_t>(k);
         out->resize(at + sig);
-        ok = EVP_PKEY_sign(ctx, out->data() + at, &sig, data + off, len) == 1 && sig == static_cast<size_t>(k);
+        ok = c->EVP_PKEY_sign(ctx, out->data() + at, &sig, data + off, len) == 1 && sig == static_cast<size_t>(k);
     }
-    EVP_PKEY_CTX_free(ctx);
+    c->EVP_PKEY_CTX_free(ctx);
     return ok;
 }
 
@@ -99,24 +97,28 @@ bool seal(const unsigned char *data, int size, std::vector<unsigned char> *out)
 
 int p2p_create_keyfile(const char *path)
 {
-    if (!path || !*path)
+    const CryptoLib *c = crypto_lib();
+    if (!c || !path || !*path)
         return -1;
     std::string file = nvr_path(path);
-    EVP_PKEY *key = load_key(file);
+    EVP_PKEY *key = load_key(c, file);
     if (key) {
-        EVP_PKEY_free(key);
+        c->EVP_PKEY_free(key);
         return 0;
     }
-    key = EVP_RSA_gen(kKeyBits);
-    bool ok = key && save_key(key, file);
-    EVP_PKEY_free(key);
+    key = c->EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(kKeyBits));
+    bool ok = key && save_key(c, key, file);
+    c->EVP_PKEY_free(key);
     return ok ? 0 : -1;
 }
 
 int p2p_cli_switch_keyfile(const char *path)
 {
-    EVP_PKEY_free(g_key);
-    g_key = path && *path ? load_key(nvr_path(path)) : nullptr;
+    const CryptoLib *c = crypto_lib();
+    if (!c)
+        return -1;
+    c->EVP_PKEY_free(g_key);
+    g_key = path && *path ? load_key(c, nvr_path(path)) : nullptr;
     return g_key ? 0 : -1;
 }
 
@@ -124,7 +126,7 @@ int rsa_cal_ensize(int size)
 {
     if (!g_key || size < 0)
         return -1;
-    int k = EVP_PKEY_get_size(g_key);
+    int k = crypto_lib()->EVP_PKEY_get_size(g_key);    // loaded: there is a key
     int piece = k - kPadding;
     return (size + piece - 1) / piece * k;
 }

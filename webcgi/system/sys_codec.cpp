@@ -5,8 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include <openssl/evp.h>
 
+#include "outside/crypto_lib.h"
 #include "web_utils/file_utils.h"
 
 namespace {
@@ -116,33 +116,35 @@ int base64DecodeUrl(const char *in, unsigned char *out, int out_size)
 
 int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size)
 {
-    if (!in || !out || len < 0 || out_size < len / 4 * 3 + 3)
+    const CryptoLib *c = crypto_lib();
+    if (!c || !in || !out || len < 0 || out_size < len / 4 * 3 + 3)
         return -1;
-    EVP_ENCODE_CTX *ctx = EVP_ENCODE_CTX_new();
+    EVP_ENCODE_CTX *ctx = c->EVP_ENCODE_CTX_new();
     if (!ctx)
         return -1;
-    EVP_DecodeInit(ctx);
+    c->EVP_DecodeInit(ctx);
     int n = 0, tail = 0;
-    int rc = EVP_DecodeUpdate(ctx, out, &n, reinterpret_cast<const unsigned char *>(in), len);
-    bool ok = rc >= 0 && EVP_DecodeFinal(ctx, out + n, &tail) == 1;
-    EVP_ENCODE_CTX_free(ctx);
+    int rc = c->EVP_DecodeUpdate(ctx, out, &n, reinterpret_cast<const unsigned char *>(in), len);
+    bool ok = rc >= 0 && c->EVP_DecodeFinal(ctx, out + n, &tail) == 1;
+    c->EVP_ENCODE_CTX_free(ctx);
     return ok ? n + tail : -1;
 }
 
 int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen)
 {
     const int kIv = 16;
-    if (!in || !key || !out || strnlen(key, 32) < 32 || inlen < 2 * kIv || (inlen - kIv) % 16 != 0)
+    const CryptoLib *c = crypto_lib();
+    if (!c || !in || !key || !out || strnlen(key, 32) < 32 || inlen < 2 * kIv || (inlen - kIv) % 16 != 0)
         return -1;
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX *ctx = c->EVP_CIPHER_CTX_new();
     if (!ctx)
         return -1;
     int n = 0, tail = 0;
-    bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key),
-                                 in) == 1 &&
-              EVP_DecryptUpdate(ctx, out, &n, in + kIv, inlen - kIv) == 1 &&
-              EVP_DecryptFinal_ex(ctx, out + n, &tail) == 1;
-    EVP_CIPHER_CTX_free(ctx);
+    bool ok = c->EVP_DecryptInit_ex(ctx, c->EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key),
+                                    in) == 1 &&
+              c->EVP_DecryptUpdate(ctx, out, &n, in + kIv, inlen - kIv) == 1 &&
+              c->EVP_DecryptFinal_ex(ctx, out + n, &tail) == 1;
+    c->EVP_CIPHER_CTX_free(ctx);
     return ok ? n + tail : -1;
 }
 
