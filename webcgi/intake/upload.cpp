@@ -23,6 +23,23 @@ static void base_name(const char *client, char *out, size_t size)
     snprintf(out, size, "%s", b);
 }
 
+// Names the recorder keeps in /tmp for itself: markers that routes and the
+// core daemon trust ("/tmp/qxcore", the download busy marker, the export's
+// pointer file), the request lock, work files and the intake's own
+// temporaries. An upload may not take one of them, nor any hidden name: the
+// rename would replace the file, and a planted marker would be believed.
+static bool reserved_name(const char *base)
+{
+    static const char *const kReserved[] = {"qxcore",  "pbdownload",   "cgilockfile", "tmp_diagnostic",
+                                            "oem.zip", "chipinfo.txt", "port",        "log"};
+    if (base[0] == '.' || strncmp(base, "cgic", 4) == 0)
+        return true;
+    for (const char *r : kReserved)
+        if (strcmp(base, r) == 0)
+            return true;
+    return false;
+}
+
 // The text after "param:" in the query, up to the next '&'.
 static void query_param(char *out, size_t size)
 {
@@ -52,9 +69,9 @@ void cgiDealUpload()
         if (cgiFormFileName("file", client, sizeof client) != cgiFormSuccess)
             return;
         base_name(client, base, sizeof base);
-        // The file must stay in /tmp: "", "." and ".." would name the
-        // directory itself or its parent.
-        if (!base[0] || strcmp(base, ".") == 0 || strcmp(base, "..") == 0)
+        // The file must stay in /tmp ("", "." and ".." would name the
+        // directory itself or its parent) and leave the system's files be.
+        if (!base[0] || reserved_name(base))
             return;
     }
 

@@ -190,13 +190,25 @@ TEST_F(IntakeTest, UploadsWithoutAUsableFileAreNotDispatched)
         {"name that is a directory", multipart({{"file", "C:\\x\\..", "x"}})},
         {"name ending in a slash", multipart({{"file", "dir/", "x"}})},
         {"empty body", ""},
+        // Files the system itself keeps in /tmp, and hidden names.
+        {"export pointer", multipart({{"file", ".export_down_file", "/tmp/secret"}})},
+        {"daemon-up marker", multipart({{"file", "C:\\up\\qxcore", "x"}})},
+        {"download busy marker", multipart({{"file", "pbdownload", "x"}})},
+        {"request lock", multipart({{"file", "cgilockfile", "x"}})},
+        {"diagnosis marker", multipart({{"file", "tmp_diagnostic", "x"}})},
+        {"intake temporary", multipart({{"file", "cgicAbc123", "x"}})},
+        {"hidden name", multipart({{"file", ".cfg.bin", "x"}})},
     };
+    root.write_file("/tmp/pbdownload", {'1'});
     for (const Case &c : cases) {
         CgiResult r = run(upload("/cfg", "", c.body));
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_TRUE(temporaries().empty()) << c.what;
     }
+    for (const char *name : {".export_down_file", "qxcore", "cgilockfile", "tmp_diagnostic", ".cfg.bin"})
+        EXPECT_FALSE(root.exists(std::string("/tmp/") + name)) << name;
+    EXPECT_EQ(root.read_file("/tmp/pbdownload"), "1");
     CgiResult r = run(upload("/cfg", "", multipart({{"file", std::string(127, 'n'), "x"}})));
     EXPECT_EQ(r.body, "[/tmp/" + std::string(127, 'n') + "] file");
 }
