@@ -190,8 +190,8 @@ floor: store write|$W/floors/floor_write|GET|/x||
 /6070 user list (read)|$BUILD/webcgi/webcgi|GET|/6070||
 /6100 disk list (read, daemon)|$BUILD/webcgi/webcgi|GET|/6100||
 /6010 motion settings (read)|$BUILD/webcgi/webcgi|POST|/6010|{"chnid":1}|{"chnid":1}
-/6101 disk property (write)|$BUILD/webcgi/webcgi|POST|/6101|{"portId":1,"property":1,"group":2}|{"portId":1,"property":2,"group":3}
-/6012 motion settings (write)|$BUILD/webcgi/webcgi|POST|/6012|{"camId":1,"enable":1,"sensitivity":4,"interval":30,"motionTable":"ffff","enableQX":1}|{"camId":1,"enable":1,"sensitivity":5,"interval":60,"motionTable":"ffff","enableQX":1}
+/6101 disk property (write)|$BUILD/webcgi/webcgi|POST|/6101|{"portId":2,"property":0}|{"portId":2,"property":1}
+/6012 motion settings (write)|$BUILD/webcgi/webcgi|POST|/6012|{"camId":0,"enable":1,"sensitivity":4,"triChannels":"1100000000000000","triAlarms":1,"interval":10,"motionTable":"ffff","enableQX":0}|{"camId":0,"enable":1,"sensitivity":5,"triChannels":"1100000000000000","triAlarms":1,"interval":30,"motionTable":"ffff","enableQX":0}
 /6112 motion copy to 63 channels (copy)|$BUILD/webcgi/webcgi|POST|/6112|{"chnid":0,"enableQX":1,"sensitivity":5,"motionTable":"ffff","copyChn":[$COPY63],"copyCnt":63}|{"chnid":0,"enableQX":1,"sensitivity":6,"motionTable":"ffff","copyChn":[$COPY63],"copyCnt":63}
 EOF
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

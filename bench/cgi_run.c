@@ -65,6 +65,7 @@ int main(int argc, char **argv)
         if (pid == 0) {
             dup2(in, 0);
             dup2(devnull, 1);
+            dup2(devnull, 2);    /* what the programs a route runs say */
             execl(prog, prog, (char *)NULL);
             _exit(127);
         }

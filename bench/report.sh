@@ -97,7 +97,7 @@ awk -F'|' -v n="$(echo "${BENCH_CONCURRENCY:-1 4 16}" | wc -w)" '
             r = f > 0 ? $(2 + 2 * k) / f : 0
             if (k == 0 || r < low) low = r
         }
-        printf "- %s: %.2f at worst (%s)\n", $1, low, low >= 0.8 ? "met" : "missed"
+        printf "- %s: %.2f at worst (%s)\n", $1, low, (low >= 0.8 ? "met" : "missed")
     }' "$W/served.txt"
 echo
 echo "## Floors"
