@@ -1,5 +1,7 @@
 #include "dispatchreq.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "web_utils/cgi_log.h"
@@ -17,6 +19,20 @@ WebResTable g_table;
 bool same_path(const WebRes &row, const char *path)
 {
     return strncmp(row.path, path, WEBRES_PATH_SIZE) == 0 && strlen(path) < WEBRES_PATH_SIZE;
+}
+
+// A path as one number: its bytes up to the first NUL, the rest zero. Two
+// paths have the same key exactly when strncmp over the path size finds
+// them equal.
+uint64_t path_key(const char (&path)[WEBRES_PATH_SIZE])
+{
+    static_assert(WEBRES_PATH_SIZE == sizeof(uint64_t), "a path fits one key");
+    unsigned char b[WEBRES_PATH_SIZE] = {};
+    for (size_t i = 0; i < WEBRES_PATH_SIZE && path[i]; i++)
+        b[i] = static_cast<unsigned char>(path[i]);
+    uint64_t k = 0;
+    memcpy(&k, b, sizeof k);
+    return k;
 }
 
 } // namespace
@@ -45,15 +61,20 @@ int WebResUnregister(const WebRes *rows, int count)
 {
     if (!rows || count <= 0)
         return -1;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT; slot++) {
-        if (!g_table.used[slot])
-            continue;
-        for (int i = 0; i < count; i++) {
-            if (strncmp(g_table.rows[slot].path, rows[i].path, WEBRES_PATH_SIZE) == 0) {
+    // Every module's array leaves the table at every exit: the slots are
+    // looked up among the array's sorted keys rather than compared with
+    // each row in turn (that was a sixth of a light request's time).
+    uint64_t keys[MAX_WEBREQ_COUNT];
+    for (int from = 0; from < count; from += MAX_WEBREQ_COUNT) {
+        int n = std::min(count - from, static_cast<int>(MAX_WEBREQ_COUNT));
+        for (int i = 0; i < n; i++)
+            keys[i] = path_key(rows[from + i].path);
+        std::sort(keys, keys + n);
+        for (int slot = 0; slot < MAX_WEBREQ_COUNT; slot++) {
+            if (g_table.used[slot] && std::binary_search(keys, keys + n, path_key(g_table.rows[slot].path))) {
                 memset(&g_table.rows[slot], 0, sizeof g_table.rows[slot]);
                 g_table.used[slot] = 0;
                 g_table.count--;
-                break;
             }
         }
     }

@@ -1,4 +1,6 @@
 // The route table in process: registration order, limits, removal.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -75,6 +77,30 @@ TEST_F(RouteTableTest, UnregisterFreesExactlyItsSlotsForLaterRows)
     EXPECT_STREQ(WebResSlot(2)->path, "/c");
     WebResUnregister(first, 3);
     WebResUnregister(later, 1);
+    EXPECT_EQ(WebResCount(), 0);
+}
+
+TEST_F(RouteTableTest, UnregisterMatchesPathsUpToTheirEndOnly)
+{
+    const WebRes kept[] = {{"/60", h_a}, {"/6000", h_a}, {"/vb.htm", h_a}};
+    WebResRegister(kept, 3);
+    // Bytes after a path's end do not count; a prefix or a longer path is
+    // another path.
+    WebRes other[3] = {};
+    memcpy(other[0].path, "/600\0zz", 7);
+    memcpy(other[1].path, "/6\0\0\0\0\0\0", 8);
+    memcpy(other[2].path, "/vb.htm\0", 8);
+    other[0].path[7] = 'q';
+    EXPECT_EQ(WebResUnregister(other, 3), 0);
+    EXPECT_EQ(WebResCount(), 2);
+    EXPECT_EQ(FindWebRes("/vb.htm"), nullptr);
+    EXPECT_NE(FindWebRes("/60"), nullptr);
+    EXPECT_NE(FindWebRes("/6000"), nullptr);
+    WebRes same = {};
+    memcpy(same.path, "/60\0junk", 8);
+    WebResUnregister(&same, 1);
+    EXPECT_EQ(FindWebRes("/60"), nullptr);
+    WebResUnregister(kept, 3);
     EXPECT_EQ(WebResCount(), 0);
 }
 
