@@ -95,13 +95,15 @@ done <"$W/rows.txt"
 # check CGI: every line once; the timing is only worth something for the
 # answer the line expects.
 check() {
-    cgi=$1
+    cgi=$1 sizes=$2
     n=0 bad=0
+    : >"$sizes"
     while IFS='|' read -r where path kind method request expect note; do
         n=$((n + 1))
         rig_restore
         rig_env "$n" "$path" "$cgi" <"$( [ -f "$W/req/$n.body" ] && echo "$W/req/$n.body" || echo /dev/null)" \
             >"$W/answer" 2>/dev/null || true
+        wc -c <"$W/answer" | tr -d ' ' >>"$sizes"
         if ! { [ "$expect" = "(nothing)" ] && [ ! -s "$W/answer" ]; } && ! grep -qF -- "$expect" "$W/answer"; then
             echo "bench: $where $path answered: $(head -c 300 "$W/answer" | tr '\r\n' '  ')" >&2
             bad=$((bad + 1))
@@ -148,12 +150,12 @@ time_set() {
 }
 
 echo "== checking the $ROWS request lines"
-check "$BUILD/webcgi/webcgi"
+check "$BUILD/webcgi/webcgi" "$W/answer-bytes.txt"
 echo "== direct starts on this machine ($ROUNDS rounds of $PER_ROUND starts per program)"
 time_set host "$BUILD/webcgi/webcgi" "$W/floors" "$ROUNDS" "$PER_ROUND"
 if [ "$ARM" = 1 ]; then
     echo "== the board's build under qemu: checking the lines"
-    check "$ARM_BUILD/webcgi/webcgi"
+    check "$ARM_BUILD/webcgi/webcgi" "$W/arm-answer-bytes.txt"
     echo "== direct starts under qemu ($ARM_ROUNDS rounds of $ARM_PER_ROUND starts per program)"
     time_set arm "$ARM_BUILD/webcgi/webcgi" "$W/arm-floors" "$ARM_ROUNDS" "$ARM_PER_ROUND"
 fi

@@ -14,7 +14,10 @@ int main(void)
     snprintf(path, sizeof path, "%s/mnt/nand/app/qxdb.db", root ? root : "");
     sqlite3 *db = NULL;
     int ok = 0;
+    /* Waits for other writers as the store does (SQLite's busy timeout):
+     * without it, concurrent starts would fail instead of writing. */
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, NULL) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, 20000) == SQLITE_OK &&
         sqlite3_exec(db, "BEGIN IMMEDIATE", NULL, NULL, NULL) == SQLITE_OK) {
         sqlite3_stmt *st = NULL;
         struct timespec ts;

@@ -11,8 +11,8 @@ floor_ms() { ms "$(sed -n "$2p" "$W/$1.txt" | cut -d'|' -f3)"; }
 CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 ROWS=$(wc -l <"$W/rows.txt" | tr -d ' ')
 
-# Every line: route|kind|note, in the order of host.txt after its floors.
-awk -F'|' '{ print $2 "|" $3 "|" $7 }' "$W/rows.txt" >"$W/notes.txt"
+# Every line: answer bytes|note, in the order of host.txt after its floors.
+awk -F'|' '{ print $7 }' "$W/rows.txt" | paste -d'|' "$W/answer-bytes.txt" - >"$W/notes.txt"
 
 # summary LABEL: the goals met, the lines that miss theirs, the worst ten.
 summary() {
@@ -29,8 +29,8 @@ summary() {
         echo "- $met of $all $what"
     done <"$W/$label-goals.txt"
     missed=$(paste -d'|' "$W/$label-ratios.txt" "$W/notes.txt" | awk -F'|' '$7 != "met" {
-        printf "%s  - \"%s\" (%s) %.2f against %.1f%s\n", "", $1, $2, $5, $6, ($11 != "" ? ": " $11 : "") }')
-    if [ -n "$missed" ]; then
+        printf "  - \"%s\" (%s) %.2f against %.1f, answer %d bytes%s\n", $1, $2, $5, $6, $9, ($10 != "" ? ": " $10 : "") }')
+    if [ -n "$missed" ] && [ "$label" = host ]; then
         echo "- missed:"
         echo "$missed"
     fi
@@ -82,6 +82,8 @@ if [ "$ARM" = 1 ]; then
     echo "times the board's, the ratios are what compares):"
     echo
     summary arm
+    echo
+    echo "Every line's ratio under qemu is in the last table."
     echo
 fi
 echo "Through lighttpd, store routes against their floor's requests per second"
@@ -167,18 +169,18 @@ echo "Sorted by the ratio to the floor on this machine. ms: median of the"
 echo "line's starts; × plain: against the fixed-answer floor (process start only)."
 echo
 if [ "$ARM" = 1 ]; then
-    echo "| route | kind | ms | × floor | goal | × plain | qemu ms | qemu × floor | note |"
-    echo "|---|---|---:|---:|---:|---:|---:|---:|---|"
+    echo "| route | kind | ms | × floor | goal | × plain | qemu ms | qemu × floor | answer bytes | note |"
+    echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---|"
     paste -d'|' "$W/host-ratios.txt" "$W/arm-ratios.txt" "$W/notes.txt"
 else
-    echo "| route | kind | ms | × floor | goal | × plain | note |"
-    echo "|---|---|---:|---:|---:|---:|---|"
+    echo "| route | kind | ms | × floor | goal | × plain | answer bytes | note |"
+    echo "|---|---|---:|---:|---:|---:|---:|---|"
     paste -d'|' "$W/host-ratios.txt" "$W/notes.txt"
 fi | sort -t'|' -k5,5 -g -r | awk -F'|' -v arm="$ARM" '{
     if (arm == 1)
-        printf "| %s | %s | %.2f | %.2f%s | %.1f | %.2f | %.2f | %.2f | %s |\n", $1, $2, $3 / 1000, $5,
-            ($7 == "met" ? "" : " (missed)"), $6, $8, $11 / 1000, $13, $19
+        printf "| %s | %s | %.2f | %.2f%s | %.1f | %.2f | %.2f | %.2f | %d | %s |\n", $1, $2, $3 / 1000, $5,
+            ($7 == "met" ? "" : " (missed)"), $6, $8, $11 / 1000, $13, $17, $18
     else
-        printf "| %s | %s | %.2f | %.2f%s | %.1f | %.2f | %s |\n", $1, $2, $3 / 1000, $5,
-            ($7 == "met" ? "" : " (missed)"), $6, $8, $11
+        printf "| %s | %s | %.2f | %.2f%s | %.1f | %.2f | %d | %s |\n", $1, $2, $3 / 1000, $5,
+            ($7 == "met" ? "" : " (missed)"), $6, $8, $9, $10
 }'
