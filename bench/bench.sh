@@ -113,40 +113,49 @@ check() {
 }
 
 # time_set LABEL CGI FLOORS ROUNDS PER_ROUND: the three floors and every
-# line, PER_ROUND starts each per round, the root restored before each.
-# Writes LABEL.txt: name|kind|median_us|p10_us|p90_us|rss_kb|failed.
+# line, PER_ROUND starts each per round, the root restored before each. The
+# floors are timed at the start, the middle and the end of every round, as
+# every ratio leans on them. Writes LABEL.txt, floors first:
+# name|kind|median_us|p10_us|p90_us|rss_kb|failed.
 time_set() {
     label=$1 cgi=$2 floors=$3 rounds=$4 per=$5
     d=$W/$label
     mkdir -p "$d"
     {
-        echo "floor: fixed answer|floor|$floors/floor_plain|/x|f"
-        echo "floor: store + JSON|floor|$floors/floor_store|/x|f"
-        echo "floor: store write|floor|$floors/floor_write|/x|f"
-        awk -F'|' -v cgi="$cgi" '{ print $2 "|" $3 "|" cgi "|" $2 "|" NR }' "$W/rows.txt"
+        echo "floor: fixed answer|floor|$floors/floor_plain|/x|f|f1"
+        echo "floor: store + JSON|floor|$floors/floor_store|/x|f|f2"
+        echo "floor: store write|floor|$floors/floor_write|/x|f|f3"
+    } >"$d/floors.txt"
+    half=$((ROWS / 2))
+    {
+        cat "$d/floors.txt"
+        awk -F'|' -v cgi="$cgi" -v half="$half" -v floors="$d/floors.txt" '
+            { print $2 "|" $3 "|" cgi "|" $2 "|" NR "|r" NR }
+            NR == half { while ((getline l < floors) > 0) print l; close(floors) }' "$W/rows.txt"
+        cat "$d/floors.txt"
     } >"$d/items.txt"
     total=$(wc -l <"$d/items.txt" | tr -d ' ')
     r=0
     while [ $r -lt "$rounds" ]; do
         r=$((r + 1))
         i=0
-        while IFS='|' read -r name kind prog path req; do
+        while IFS='|' read -r name kind prog path req key; do
             i=$((i + 1))
-            CGI_RUN_BEFORE=$RESTORE rig_env "$req" "$path" "$W/cgi_run" "$per" "$(rig_body "$req")" "$d/run$i.txt" "$prog" \
+            CGI_RUN_BEFORE=$RESTORE rig_env "$req" "$path" "$W/cgi_run" "$per" "$(rig_body "$req")" "$d/$key.txt" "$prog" \
                 >/dev/null </dev/null
             [ $((i % 50)) = 0 ] && printf '\r  round %d of %d: %d of %d' "$r" "$rounds" "$i" "$total"
         done <"$d/items.txt"
         printf '\r  round %d of %d: %d of %d\n' "$r" "$rounds" "$total" "$total"
     done
-    i=0
     : >"$W/$label.txt"
-    while IFS='|' read -r name kind prog path req; do
-        i=$((i + 1))
-        sort -n "$d/run$i.txt" | awk -v name="$name" -v kind="$kind" '
+    awk -F'|' '!seen[$6]++' "$d/items.txt" | awk -F'|' '$2 == "floor"' >"$d/order.txt"
+    awk -F'|' '$2 != "floor"' "$d/items.txt" >>"$d/order.txt"
+    while IFS='|' read -r name kind prog path req key; do
+        sort -n "$d/$key.txt" | awk -v name="$name" -v kind="$kind" '
             { t[NR] = $1; if ($3 > rss) rss = $3; if ($4 != 0) bad++ }
             END { printf "%s|%s|%d|%d|%d|%d|%d\n", name, kind, t[int((NR + 1) / 2)], t[int(NR / 10) + 1],
                   t[int(NR * 9 / 10)], rss, bad }' >>"$W/$label.txt"
-    done <"$d/items.txt"
+    done <"$d/order.txt"
 }
 
 echo "== checking the $ROWS request lines"

@@ -26,6 +26,12 @@ rig_make_root() {
     NVR_ROOT="$RIG_ROOT" "$BUILD/tools/qxprofile/qxprofile" -e /tmp >/dev/null
     mv "$RIG_ROOT/tmp/nvr_config.bin" "$W/data/config-export.bin"
     rm -f "$RIG_ROOT/tmp/.export_down_file"
+    # The plate list has its own store file, made by its first use: a
+    # recorder in service has it, so the root starts with one plate in it.
+    printf '{"cnt":1,"plate":[["white","BENCH01"]]}' |
+        env NVR_ROOT="$RIG_ROOT" REQUEST_METHOD=POST PATH_INFO=/6184 CONTENT_TYPE=application/json \
+            "$BUILD/webcgi/webcgi" >/dev/null
+    [ -f "$RIG_ROOT/mnt/nand/app/anpr.db" ] || { echo "bench: no plate list store" >&2; return 1; }
     cp -a "$RIG_ROOT" "$RIG_PRISTINE"
     rm -rf "$RIG_PRISTINE/var/run"
 }
