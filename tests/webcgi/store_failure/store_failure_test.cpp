@@ -1,16 +1,20 @@
 // Set routes against a config store that fails. Each route of the table runs
 // first against a working store, with a request that reaches its write; a
 // route that changed the store there is a set route, and it then runs
-// against stores that cannot be used. It must neither answer as it did when
+// against stores that cannot be used, and against one that reads but refuses
+// every write (so that a write whose result is dropped shows, even after
+// the reads before it went through). It must neither answer as it did when
 // the write went through (nor "OK") nor send the core daemon anything: no
 // notice of a change that was never stored, no operation log.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 #include "harness.h"
 #include "outside/qxdb.h"
@@ -83,9 +87,9 @@ const std::map<std::string, RouteRequest> &set_requests()
         {"/6150", post_body(R"({"channel":1,"event":0,"type":0,"triAlarms":3})")},
         {"/6180", post_body(R"({"chnid":1,"mode":0,"enable":1})")},
         {"/6182", post_body(R"({"chnid":1,"dialog":{"triAlarms":2}})")},
-        {"/6183", post_body(R"({"cnt":1,"plate":["P1"]})")},
+        {"/6183", post_body(R"({"cnt":1,"plate":["P9"]})")},
         {"/6184", post_body(R"({"cnt":1,"plate":[["black","P1"]]})")},
-        {"/6185", post_body(R"({"cnt":1,"plate":[["P0","white","P1"]]})")},
+        {"/6185", post_body(R"({"cnt":1,"plate":[["P9","white","P1"]]})")},
         // camera
         {"/2003", post_body(R"({"id": 2, "name": "Hall", "enable": 1, "camProtocol": 2, "ipAddr": "10.0.0.22", )"
                             R"("managePort": 85, "transmitProtocol": 1, "syncTime": 1, "userName": "new", )"
@@ -217,23 +221,65 @@ void seed()
         r.type = u.type;
         ASSERT_EQ(write_user(CONFIG_DB_PATH, &r), 0);
     }
+    // The plate list has its own store file, there once a plate was listed.
+    AnprPlateEntry plate;
+    memset(&plate, 0, sizeof plate);
+    snprintf(plate.type, sizeof plate.type, "black");
+    snprintf(plate.plate, sizeof plate.plate, "P9");
+    ASSERT_EQ(write_anpr_list(ANPR_DB_PATH, &plate), 0);
 }
 
 // The ways a store file is made unusable: something else where the file
-// should be (opening fails), and a file that is no database (every read and
-// write fails). Both hold for a process running as root.
-enum class Broken { kDirectory, kGarbage };
-const Broken kBrokenForms[] = {Broken::kDirectory, Broken::kGarbage};
+// should be (opening fails), a file that is no database (every read and
+// write fails), and a store whose every table refuses inserts, updates and
+// deletes (reads work, writes fail). All hold for a process running as root.
+enum class Broken { kDirectory, kGarbage, kWritesRefused };
+const Broken kBrokenForms[] = {Broken::kDirectory, Broken::kGarbage, Broken::kWritesRefused};
 
 const char *name_of(Broken b)
 {
-    return b == Broken::kDirectory ? "store is a directory" : "store is no database";
+    switch (b) {
+    case Broken::kDirectory:
+        return "store is a directory";
+    case Broken::kGarbage:
+        return "store is no database";
+    default:
+        return "store refuses writes";
+    }
+}
+
+// Every table of the store file refuses every change.
+void refuse_writes(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << file;
+    std::vector<std::string> tables;
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.push_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string &t : tables)
+        for (const char *op : {"INSERT", "UPDATE", "DELETE"}) {
+            std::string sql = "CREATE TRIGGER \"refuse_" + t + "_" + op + "\" BEFORE " + op + " ON \"" + t +
+                              "\" BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        }
+    sqlite3_close(db);
 }
 
 void break_stores(const TestRoot &root, Broken how)
 {
+    qxdb::close_all();
     for (const char *device_path : {CONFIG_DB_PATH, ANPR_DB_PATH, OEM_DB_PATH}) {
         std::string file = root.path(device_path);
+        if (how == Broken::kWritesRefused) {
+            if (access(file.c_str(), F_OK) == 0)
+                refuse_writes(file);
+            continue;
+        }
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
             unlink((file + suffix).c_str());
         if (how == Broken::kDirectory)
