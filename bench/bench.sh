@@ -92,24 +92,11 @@ while IFS='|' read -r where path kind method request expect note; do
     rig_prepare "$n" "$method" "$request"
 done <"$W/rows.txt"
 
-# check CGI: every line once; the timing is only worth something for the
-# answer the line expects.
+# check CGI SIZES: every line once; the timing is only worth something for
+# the answer the line expects.
 check() {
-    cgi=$1 sizes=$2
-    n=0 bad=0
-    : >"$sizes"
-    while IFS='|' read -r where path kind method request expect note; do
-        n=$((n + 1))
-        rig_restore
-        rig_env "$n" "$path" "$cgi" <"$( [ -f "$W/req/$n.body" ] && echo "$W/req/$n.body" || echo /dev/null)" \
-            >"$W/answer" 2>/dev/null || true
-        wc -c <"$W/answer" | tr -d ' ' >>"$sizes"
-        if ! { [ "$expect" = "(nothing)" ] && [ ! -s "$W/answer" ]; } && ! grep -qF -- "$expect" "$W/answer"; then
-            echo "bench: $where $path answered: $(head -c 300 "$W/answer" | tr '\r\n' '  ')" >&2
-            bad=$((bad + 1))
-        fi
-    done <"$W/rows.txt"
-    [ $bad = 0 ] || { echo "bench: $bad lines did not answer as expected (bench/check-routes.sh)" >&2; exit 1; }
+    rig_check "$1" "$2" 0 >"$W/check.txt" ||
+        { grep FAIL "$W/check.txt" >&2; echo "bench: lines did not answer as expected" >&2; exit 1; }
 }
 
 # time_set LABEL CGI FLOORS ROUNDS PER_ROUND: the three floors and every

@@ -137,3 +137,42 @@ rig_env() {
 rig_body() {
     if [ -f "$W/req/$1.body" ]; then echo "$W/req/$1.body"; else echo -; fi
 }
+
+# rig_check CGI SIZES VERBOSE: every line of $W/rows.txt once, from a fresh
+# root, checked against its kind and expected text ("(nothing)": an empty
+# answer). Appends each answer's size to SIZES, prints "FAIL ..." for each
+# wrong line (and "ok ..." when VERBOSE is 1), then "N lines, M failed".
+# Status 1 when a line failed.
+rig_check() {
+    cgi=$1 sizes=$2 verbose=$3
+    n=0 fails=0
+    : >"$sizes"
+    while IFS='|' read -r where path kind method request expect note; do
+        n=$((n + 1))
+        answer="$W/answer"
+        : >"$answer"
+        problem=""
+        case "$kind" in fixed | read | write | copy) ;; *) problem="kind '$kind' is not fixed, read, write or copy" ;; esac
+        [ -n "$problem" ] || [ -n "$expect" ] || problem="no expected text"
+        if [ -z "$problem" ]; then
+            rig_restore
+            if rig_prepare "$n" "$method" "$request"; then
+                rig_env "$n" "$path" "$cgi" <"$( [ -f "$W/req/$n.body" ] && echo "$W/req/$n.body" || echo /dev/null)" \
+                    >"$answer" 2>/dev/null || true
+                { [ "$expect" = "(nothing)" ] && [ ! -s "$answer" ]; } || grep -qF -- "$expect" "$answer" ||
+                    problem="expected '$expect', answered: $(head -c 300 "$answer" | tr '\r\n' '  ')"
+            else
+                problem="the request cannot be made"
+            fi
+        fi
+        wc -c <"$answer" | tr -d ' ' >>"$sizes"
+        if [ -n "$problem" ]; then
+            echo "FAIL $where $path: $problem"
+            fails=$((fails + 1))
+        elif [ "$verbose" = 1 ]; then
+            echo "ok   $where $path: $(head -c 200 "$answer" | tr '\r\n' '  ')"
+        fi
+    done <"$W/rows.txt"
+    echo "$n lines, $fails failed"
+    [ $fails = 0 ]
+}
