@@ -183,20 +183,6 @@ void set_detection(const char *req, const JsonField (&rows)[N], bool ignore_time
     save_and_send(j.obj, type, code_of(type), &r, sizeof r, kTextPage);
 }
 
-// A camera get page: the 4-byte channel of "channel" (0-63).
-void query_channel(const char *req, const char *key, int32_t code)
-{
-    CgiJsonRequest j(req);
-    if (!j.obj)
-        return;
-    int32_t chn = 0;
-    if (!event_json_channel(j.obj, key, &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
-}
-
 template <typename Rec, size_t N>
 void answer(int count, const void *payload, const JsonField (&rows)[N])
 {
@@ -213,7 +199,15 @@ void answer(int count, const void *payload, const JsonField (&rows)[N])
 
 void vca_query_channel(const char *req, const char *key, int32_t code)
 {
-    query_channel(req, key, code);
+    CgiJsonRequest j(req);
+    if (!j.obj)
+        return;
+    int32_t chn = 0;
+    if (!event_json_channel(j.obj, key, &chn)) {
+        cgi_error_to_webserver(CGI_JSON);
+        return;
+    }
+    cgi_query(on_video_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
 }
 
 void on_get_vca_region(const char *req)
@@ -238,7 +232,7 @@ void on_set_vca_region(const char *req)
 
 void on_get_vca_motion(const char *req)
 {
-    query_channel(req, "channel", REQ_VCA_MOTION_GET);
+    vca_query_channel(req, "channel", REQ_VCA_MOTION_GET);
 }
 
 void on_set_vca_motion(const char *req)
@@ -248,7 +242,7 @@ void on_set_vca_motion(const char *req)
 
 void on_get_vca_tamper(const char *req)
 {
-    query_channel(req, "channel", REQ_VCA_TAMPER_GET);
+    vca_query_channel(req, "channel", REQ_VCA_TAMPER_GET);
 }
 
 void on_set_vca_tamper(const char *req)
@@ -258,7 +252,7 @@ void on_set_vca_tamper(const char *req)
 
 void on_get_vca_loitering(const char *req)
 {
-    query_channel(req, "channel", REQ_VCA_LOITER_GET);
+    vca_query_channel(req, "channel", REQ_VCA_LOITER_GET);
 }
 
 void on_set_vca_loitering(const char *req)
@@ -268,7 +262,7 @@ void on_set_vca_loitering(const char *req)
 
 void on_get_vca_human(const char *req)
 {
-    query_channel(req, "channel", REQ_VCA_HUMAN_GET);
+    vca_query_channel(req, "channel", REQ_VCA_HUMAN_GET);
 }
 
 void on_set_vca_human(const char *req)
@@ -278,7 +272,7 @@ void on_set_vca_human(const char *req)
 
 void on_get_vca_leftremove(const char *req)
 {
-    query_channel(req, "channel", REQ_VCA_LEFTREMOVE_GET);
+    vca_query_channel(req, "channel", REQ_VCA_LEFTREMOVE_GET);
 }
 
 void on_set_vca_leftremove(const char *req)

@@ -88,10 +88,32 @@ bool save_line_dialog(json_object *obj, const char *copy_chn)
     return save_vca_dialog_data(4, dialog, get_channel_mask(copy_chn)) >= 0;
 }
 
-void copy_chn_of(json_object *obj, char *buf, int size)
+// The page's "copyChn" text into `copy` (kept for the dialog saver) and into
+// the record's field for the camera.
+template <size_t N>
+void take_copy_list(json_object *obj, char (&copy)[128], char (&field)[N])
 {
-    buf[0] = '\0';
-    on_cgi_get_string_from_json(obj, "copyChn", buf, size);
+    copy[0] = '\0';
+    on_cgi_get_string_from_json(obj, "copyChn", copy, sizeof copy);
+    copy_text(field, copy);
+}
+
+// One line of a line page, its ends from the page's frame to the camera's.
+void segment_from_json(json_object *l, int32_t w, int32_t h, VcaSegment *s)
+{
+    position_to_camera(l, w, h, &s->start_x, &s->start_y, &s->end_x, &s->end_y);
+    s->direction = int_of(l, "direction");
+}
+
+// The line pages' end: the dialog stored first (nothing is sent when the
+// store fails), then the camera's record.
+void send_line_page(json_object *obj, const char *copy, int32_t code, const void *rec, size_t size)
+{
+    if (!save_line_dialog(obj, copy)) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
+    cgi_query(on_video_ipc_callback, code, rec, size, CGI_TEXT);
 }
 
 const char *kBoxKeys[8] = {"minStartX", "minStartY", "minWidth", "minHeight",
@@ -149,23 +171,16 @@ void on_set_vca_line(const char *req)
     r.enable = int_of(j.obj, "enable");
     r.objtype = int_of(j.obj, "objtype");
     char copy[128];
-    copy_chn_of(j.obj, copy, sizeof copy);
-    copy_text(r.copy_chn, copy);
+    take_copy_list(j.obj, copy, r.copy_chn);
     int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
     json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
     for (size_t i = 0; i < VCA_LINES; i++) {
         json_object *l = object_at(lines, i);
         if (!l)
             continue;
-        VcaSegment &s = r.lines[i].seg;
-        position_to_camera(l, w, h, &s.start_x, &s.start_y, &s.end_x, &s.end_y);
-        s.direction = int_of(l, "direction");
+        segment_from_json(l, w, h, &r.lines[i].seg);
     }
-    if (!save_line_dialog(j.obj, copy)) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, REQ_VCA_LINE_SET, &r, sizeof r, CGI_TEXT);
+    send_line_page(j.obj, copy, REQ_VCA_LINE_SET, &r, sizeof r);
 }
 
 void on_get_ipc_vca_line2(const char *req)
@@ -193,8 +208,7 @@ void on_set_ipc_vca_line2(const char *req)
     r.line_type = int_of(j.obj, "lineType");
     r.line_scene = int_of(j.obj, "lineScene");
     char copy[128];
-    copy_chn_of(j.obj, copy, sizeof copy);
-    copy_text(r.copy_chn, copy);
+    take_copy_list(j.obj, copy, r.copy_chn);
     int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
     json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
     for (size_t i = 0; i < VCA_LINES; i++) {
@@ -213,16 +227,10 @@ void on_set_ipc_vca_line2(const char *req)
             json_object *sub = object_at(subs, k);
             if (!sub)
                 continue;
-            VcaSegment &s = d.sub[k];
-            position_to_camera(sub, w, h, &s.start_x, &s.start_y, &s.end_x, &s.end_y);
-            s.direction = int_of(sub, "direction");
+            segment_from_json(sub, w, h, &d.sub[k]);
         }
     }
-    if (!save_line_dialog(j.obj, copy)) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, REQ_VCA_LINE2_SET, &r, sizeof r, CGI_TEXT);
+    send_line_page(j.obj, copy, REQ_VCA_LINE2_SET, &r, sizeof r);
 }
 
 void on_vca_line_cb(int count, const void *payload)
@@ -325,8 +333,7 @@ void on_set_ipc_vca_settings2(const char *req)
     r.width = int_of(j.obj, "width");
     r.height = int_of(j.obj, "height");
     char copy[128];
-    copy_chn_of(j.obj, copy, sizeof copy);
-    copy_text(r.copy_chn, copy);
+    take_copy_list(j.obj, copy, r.copy_chn);
     json_object *list = cgi_json_member(j.obj, "position", json_type_array);
     int32_t *arrays[8] = {r.min_x, r.min_y, r.min_w, r.min_h, r.max_x, r.max_y, r.max_w, r.max_h};
     for (size_t i = 0; i < VCA_BOXES; i++) {
@@ -437,8 +444,7 @@ void on_set_vca_people(const char *req)
     r.sensitivity = int_of(j.obj, "sensitivity");
     r.line_num = int_of(j.obj, "lineNum");
     char copy[128];
-    copy_chn_of(j.obj, copy, sizeof copy);
-    copy_text(r.copy_chn, copy);
+    take_copy_list(j.obj, copy, r.copy_chn);
     json_object *positions = cgi_json_member(j.obj, "position", json_type_array);
     bool any = false;
     for (size_t i = 0; i < VCA_COUNT_LINES; i++) {
