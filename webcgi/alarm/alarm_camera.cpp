@@ -176,6 +176,32 @@ bool store_outputs(json_object *req, int32_t chn, int32_t count, uint64_t mask, 
     return batch.commit();
 }
 
+// The camera's alarm input and output pages alike: the source channel's
+// settings and their copies stored in one batch, then the camera's message
+// (count and changed channels filled in) and the daemon's notice.
+template <typename Msg>
+void set_cam_alarms(const char *req, int32_t most, bool (*store)(json_object *, int32_t, int32_t, uint64_t, Msg *),
+                    int32_t set_code, int32_t changed_code)
+{
+    CgiJsonRequest j(req);
+    int32_t chn = 0, count = 0;
+    if (!cam_request(j.obj, &chn, &count)) {
+        cgi_set_refused(kCamAnswers);
+        return;
+    }
+    count = clamp_count(count, most);
+    uint64_t mask = get_copy_flag_by_json(j.obj, "copyChn", "copyCnt");
+    Msg msg;
+    memset(&msg, 0, sizeof msg);
+    if (!cgi_stored(store(j.obj, chn, count, mask, &msg), kCamAnswers))
+        return;
+    msg.count = count;
+    msg.mask = mask | bit(chn);
+    cgi_notify(set_code, &msg, sizeof msg);
+    event_notify_mask(changed_code, msg.mask);
+    cgi_set_done(kCamAnswers);
+}
+
 } // namespace
 
 void on_get_chn_alarm_in(const char *req)
@@ -253,23 +279,7 @@ void on_get_chn_alarm_in_cb(int count, const void *payload)
 
 void on_set_chn_alarm_in(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0, count = 0;
-    if (!cam_request(j.obj, &chn, &count)) {
-        cgi_set_refused(kCamAnswers);
-        return;
-    }
-    count = clamp_count(count, QXDB_CAM_ALARM_INS);
-    uint64_t mask = get_copy_flag_by_json(j.obj, "copyChn", "copyCnt");
-    CamAlarmInSwitches sw;
-    memset(&sw, 0, sizeof sw);
-    if (!cgi_stored(store_inputs(j.obj, chn, count, mask, &sw), kCamAnswers))
-        return;
-    sw.count = count;
-    sw.mask = mask | bit(chn);
-    cgi_notify(REQ_CAM_ALARM_IN_SET, &sw, sizeof sw);
-    event_notify_mask(REQ_CAM_ALARM_INS_CHANGED, sw.mask);
-    cgi_set_done(kCamAnswers);
+    set_cam_alarms(req, QXDB_CAM_ALARM_INS, store_inputs, REQ_CAM_ALARM_IN_SET, REQ_CAM_ALARM_INS_CHANGED);
 }
 
 void on_get_chn_alarm_out(const char *req)
@@ -317,23 +327,7 @@ void on_get_chn_alarm_out_cb(int count, const void *payload)
 
 void on_set_chn_alarm_out(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0, count = 0;
-    if (!cam_request(j.obj, &chn, &count)) {
-        cgi_set_refused(kCamAnswers);
-        return;
-    }
-    count = clamp_count(count, QXDB_CAM_ALARM_OUTS);
-    uint64_t mask = get_copy_flag_by_json(j.obj, "copyChn", "copyCnt");
-    CamAlarmOutSettings set;
-    memset(&set, 0, sizeof set);
-    if (!cgi_stored(store_outputs(j.obj, chn, count, mask, &set), kCamAnswers))
-        return;
-    set.count = count;
-    set.mask = mask | bit(chn);
-    cgi_notify(REQ_CAM_ALARM_OUT_SET, &set, sizeof set);
-    event_notify_mask(REQ_CAM_ALARM_OUTS_CHANGED, set.mask);
-    cgi_set_done(kCamAnswers);
+    set_cam_alarms(req, QXDB_CAM_ALARM_OUTS, store_outputs, REQ_CAM_ALARM_OUT_SET, REQ_CAM_ALARM_OUTS_CHANGED);
 }
 
 void on_set_chn_alarm_out_switch(const char *req)
