@@ -10,19 +10,9 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
+#include "web_utils/url_codec.h"
 
 namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The page sends plates URL-encoded: the text is cut to the field first,
 // then its percent escapes are decoded in place (the text only shrinks).
@@ -30,20 +20,7 @@ int hex_value(char c)
 void copy_plate(char (&field)[64], const char *text)
 {
     copy_text(field, text);
-    size_t out = 0;
-    for (size_t in = 0; field[in]; in++) {
-        int hi = field[in] == '%' ? hex_value(field[in + 1]) : -1;
-        int lo = hi >= 0 ? hex_value(field[in + 2]) : -1;
-        if (lo >= 0) {
-            field[out++] = static_cast<char>(hi * 16 + lo);
-            in += 2;
-        } else {
-            field[out++] = field[in];
-        }
-    }
-    // A decoded %00 ends the plate early; nothing of the rest is kept.
-    size_t len = strnlen(field, out);
-    memset(field + len, 0, sizeof field - len);
+    copy_url_decoded(field, field);
 }
 
 // Item i of the array, nullptr when the array is shorter or holds null there.

@@ -12,45 +12,11 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
+#include "web_utils/url_codec.h"
 
 namespace {
 
 enum { LOG_SUB_NETDISK_ADD = 219, LOG_SUB_NETDISK_DELETE = 220, LOG_SUB_NETDISK_EDIT = 221 };
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decodes a text into a record field, cut to the field less one.
-// The page encodes names and passwords; decoding the whole text first keeps
-// a name whose encoded form is longer than the field but whose own
-// characters fit. A malformed escape is kept as it is.
-template <size_t N>
-void copy_url_decoded(char (&field)[N], const char *text)
-{
-    size_t out = 0;
-    for (const char *p = text ? text : ""; *p && out < N - 1; p++) {
-        int hi = p[0] == '%' ? hex_value(p[1]) : -1;
-        int lo = hi >= 0 ? hex_value(p[2]) : -1;
-        if (lo >= 0) {
-            field[out++] = static_cast<char>(hi * 16 + lo);
-            p += 2;
-        } else {
-            field[out++] = *p;
-        }
-    }
-    field[out] = '\0';
-    // A decoded %00 ends the text early; clear the rest of the field.
-    size_t len = strnlen(field, N);
-    memset(field + len, 0, N - len);
-}
 
 // The share settings of one disk, as the store keeps them.
 struct ShareItem {

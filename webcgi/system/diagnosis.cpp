@@ -16,6 +16,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/url_codec.h"
 
 namespace {
 

@@ -23,13 +23,6 @@ int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size);
 // room for inlen bytes. Returns the plain length, or -1.
 int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen);
 
-// Percent coding: everything but letters, digits and "-_.~" is written as
-// %XX. Both stop short of out_size (the result is cut, never overrun); the
-// decoder stops at a decoded NUL.
-void get_url_encode(const char *in, char *out, size_t out_size);
-void get_url_decode(const char *in, char *out, size_t out_size);
-
-
 // True when every member of the ZIP archive unpacks inside the target
 // directory: no absolute name, no ".." part, no drive letter, no symbolic
 // link; false as well for a file that is no readable ZIP archive.

@@ -3,6 +3,7 @@
 #include "sysinfo_fixture.h"
 
 #include "system/sys_codec.h"
+#include "web_utils/url_codec.h"
 
 using namespace nvrtest;
 using namespace sysinfotest;
