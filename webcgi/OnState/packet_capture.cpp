@@ -262,15 +262,7 @@ void on_get_capture_file(const char *text)
         unlink(real_archive.c_str());
         return;
     }
-    FILE *out = cgi_out();
-    fprintf(out, "Content-Type:application/octet-stream\r\n");
-    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", kArchiveName);
-    cgi_answer_written();
-    char buf[4095];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        fwrite(buf, 1, n, out);
-    fflush(out);
+    cgi_attachment_file(kArchiveName, f);
     fclose(f);
 
     unlink(real_archive.c_str());

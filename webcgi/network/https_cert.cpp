@@ -237,16 +237,8 @@ void on_get_ssl_request_file(const char *)
         cgi_writeback_webserver(CGI_TEXT, "NotFile");
         return;
     }
-    FILE *out = cgi_out();
-    fprintf(out, "Content-Type:application/octet-stream\r\n");
-    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", kRequestName);
-    cgi_answer_written();
-    char buf[4095];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        fwrite(buf, 1, n, out);
+    cgi_attachment_file(kRequestName, f);
     fclose(f);
-    fflush(out);
 }
 
 void on_set_ssl_request_delete(const char *)

@@ -20,6 +20,7 @@
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
+#include "web_utils/response.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -123,11 +124,8 @@ void on_download_record(const char *req)
     // A browser that leaves mid-download makes writes fail; the writer then
     // stops and the process ends normally instead of dying of the signal.
     signal(SIGPIPE, SIG_IGN);
-    FILE *out = cgi_out();
-    fputs("Content-Type:application/octet-stream\r\n", out);
-    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", name);
+    FILE *out = cgi_attachment_head(name);
     fflush(out);
-    cgi_answer_written();
     (void)!nice(19);
 
     if (QxAvi *old = g_download_avi.exchange(nullptr))

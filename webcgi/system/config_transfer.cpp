@@ -77,16 +77,8 @@ void on_get_config_file(const char *)
     FILE *f = fopen(file.c_str(), "rb");
     if (!f)
         return;
-    FILE *out = cgi_out();
-    fprintf(out, "Content-Type:application/octet-stream\r\n");
-    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", base_name(path));
-    cgi_answer_written();
-    char buf[4095];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        fwrite(buf, 1, n, out);
+    cgi_attachment_file(base_name(path), f);
     fclose(f);
-    fflush(out);
     unlink(file.c_str());
 }
 

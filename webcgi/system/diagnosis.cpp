@@ -93,10 +93,7 @@ void on_get_diagnosis_file(const char *text)
         close(fd);
         return;
     }
-    FILE *out = cgi_out();
-    fprintf(out, "Content-Type:application/octet-stream\r\n");
-    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", name);
-    cgi_answer_written();
+    FILE *out = cgi_attachment_head(name);
     if (!copy_to(fd, out, st.st_size)) {
         CGI_LOG("fd_in:%d fd_out:%d filestat.st_size:%d", fd, fileno(out), static_cast<int>(st.st_size));
         CGI_LOG("Error copying input file [%d] to output file [%d]\n", fd, fileno(out));

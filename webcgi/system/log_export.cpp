@@ -167,11 +167,9 @@ void on_get_log_file_cb(int count, const void *payload)
     char mac[64] = "";
     read_mac_conf(mac, sizeof mac);
 
-    FILE *out = cgi_out();
-    fprintf(out, "Content-Type:application/octet-stream\r\n");
-    fprintf(out, "Content-Disposition: attachment; filename= %s_log_%s_%s.csv\r\n\r\n",
-            log_main_type_word(g_log_query.main_type), mac, now);
-    cgi_answer_written();
+    char name[256];
+    snprintf(name, sizeof name, "%s_log_%s_%s.csv", log_main_type_word(g_log_query.main_type), mac, now);
+    FILE *out = cgi_attachment_head(name);
     fputs("Number,Time,Main,Sub,Parameter,User,Ip,Channel,Log information,\r\n", out);
     if (path[0]) {
         write_rows(out, path);

@@ -40,3 +40,22 @@ int cgi_error_to_webserver(int type)
         return cgi_writeback_webserver(CGI_JSON, "{status:\"CGI ERROR\"}"), 0;
     return cgi_writeback_webserver(CGI_TEXT, "CGI ERROR"), 0;
 }
+
+FILE *cgi_attachment_head(const char *name)
+{
+    FILE *out = cgi_out();
+    fputs("Content-Type:application/octet-stream\r\n", out);
+    fprintf(out, "Content-Disposition: attachment; filename= %s\r\n\r\n", name ? name : "");
+    cgi_answer_written();
+    return out;
+}
+
+void cgi_attachment_file(const char *name, FILE *f)
+{
+    FILE *out = cgi_attachment_head(name);
+    char buf[4095];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        fwrite(buf, 1, n, out);
+    fflush(out);
+}
