@@ -920,9 +920,6 @@ void camera_notify_chn(int32_t code, int32_t chn);
 // array member that are channel numbers (0-63), in order, at most 64, every
 // unused entry -1. Returns the number listed.
 int camera_channel_list(json_object *obj, const char *key, int32_t (&list)[CAM_CHANNEL_LIST]);
-// A channel number item of a request array (an integer or a text holding
-// one, 0-63): true and the number.
-bool camera_channel_item(json_object *item, int32_t *chn);
 // The 64-bit channel mask of a "0"/"1" text member (at most 64 characters),
 // with the bit of `chn` added when it is a channel number.
 uint64_t camera_channels_mask(json_object *obj, const char *key, int32_t chn);

@@ -47,34 +47,6 @@ const BatchStateRecord *state_of(int count, const void *payload, BatchStateRecor
     return rec;
 }
 
-// A channel number from an item of "chnAry": a JSON integer, or a text
-// holding a whole number, 0 to 63. json-c would read any other item as 0
-// and so add channel 0 by accident.
-bool channel_item(json_object *item, int *chn)
-{
-    if (!item)
-        return false;
-    int64_t v = 0;
-    if (json_object_is_type(item, json_type_int)) {
-        v = json_object_get_int64(item);
-    } else if (json_object_is_type(item, json_type_string)) {
-        const char *s = json_object_get_string(item);
-        char *end = nullptr;
-        if (!*s)
-            return false;
-        long long n = strtoll(s, &end, 10);
-        if (*end)
-            return false;
-        v = n;
-    } else {
-        return false;
-    }
-    if (v < 0 || v > 63)
-        return false;
-    *chn = static_cast<int>(v);
-    return true;
-}
-
 } // namespace
 
 void on_cgi_set_ipc_batch_upgrade(const char *req)
@@ -142,7 +114,7 @@ void on_cgi_set_ipc_upgrade_download(const char *req)
     size_t n = list ? json_object_array_length(list) : 0;
     for (size_t i = 0; i < n; i++) {
         int chn = 0;
-        if (channel_item(json_object_array_get_idx(list, i), &chn))
+        if (cgi_json_channel_item(json_object_array_get_idx(list, i), &chn))
             rec.chn_mask |= 1ull << chn;
     }
     int reset = 0;

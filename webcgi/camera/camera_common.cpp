@@ -6,6 +6,7 @@
 #include "camera/camera.h"
 #include "outside/qxfs_log.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_getters.h"
 #include "web_utils/oplog.h"
 #include "web_utils/req_parse.h"
 
@@ -69,30 +70,6 @@ void camera_log_change(int64_t sub_type, int32_t param, int32_t chn, const Camer
     cgi_send_oplog(&log);
 }
 
-bool camera_channel_item(json_object *item, int32_t *chn)
-{
-    int32_t v;
-    if (!item || !chn)
-        return false;
-    if (json_object_is_type(item, json_type_int)) {
-        int64_t w = json_object_get_int64(item);
-        if (w < 0 || w >= QXDB_MAX_CHANNELS)
-            return false;
-        v = static_cast<int32_t>(w);
-    } else if (json_object_is_type(item, json_type_string)) {
-        const char *s = json_object_get_string(item);
-        char *end = nullptr;
-        long w = strtol(s, &end, 10);
-        if (end == s || *end != '\0' || w < 0 || w >= QXDB_MAX_CHANNELS)
-            return false;
-        v = static_cast<int32_t>(w);
-    } else {
-        return false;
-    }
-    *chn = v;
-    return true;
-}
-
 int camera_channel_list(json_object *obj, const char *key, int32_t (&list)[CAM_CHANNEL_LIST])
 {
     for (int32_t &c : list)
@@ -105,7 +82,7 @@ int camera_channel_list(json_object *obj, const char *key, int32_t (&list)[CAM_C
     // Items that are no channel number are left out; the list holds 64.
     for (size_t i = 0; i < len && n < CAM_CHANNEL_LIST; i++) {
         int32_t chn;
-        if (camera_channel_item(json_object_array_get_idx(items, i), &chn))
+        if (cgi_json_channel_item(json_object_array_get_idx(items, i), &chn))
             list[n++] = chn;
     }
     return n;

@@ -4,6 +4,7 @@
 
 #include "camera/camera.h"
 #include "web_utils/codec_util.h"
+#include "web_utils/json_getters.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/response.h"
@@ -129,7 +130,7 @@ void on_set_image_periods_batch(const char *req)
         size_t n = codec::bounded_length(chns, static_cast<size_t>(cnt));
         for (size_t i = 0; i < n; i++) {
             int32_t chn;
-            if (!camera_channel_item(json_object_array_get_idx(chns, i), &chn))
+            if (!cgi_json_channel_item(json_object_array_get_idx(chns, i), &chn))
                 continue;
             rec.chnid = chn;
             cgi_notify(CAM_REQ_PERIODS_SET, &rec, sizeof rec);
@@ -190,7 +191,7 @@ void on_set_image_areas(const char *req)
         size_t n = codec::bounded_length(chns, static_cast<size_t>(cnt < CAM_CHANNEL_LIST ? cnt : CAM_CHANNEL_LIST));
         for (size_t i = 0; i < n; i++) {
             int32_t chn;
-            if (camera_channel_item(json_object_array_get_idx(chns, i), &chn))
+            if (cgi_json_channel_item(json_object_array_get_idx(chns, i), &chn))
                 rec.channels[rec.count++] = chn;
         }
     }

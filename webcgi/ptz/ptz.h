@@ -203,8 +203,6 @@ void on_ptz_ipc_callback(int32_t unused, const QxMsgHead *head, const void *payl
 
 // A channel member: a whole number (or a text holding one) within lo..hi.
 bool ptz_json_channel(json_object *obj, const char *key, int32_t lo, int32_t hi, int32_t *chn);
-// An array item naming a channel 0-63 (a whole number or a text holding one).
-bool ptz_channel_value(json_object *item, int32_t *chn);
 // An integer member as json-c converts it, 0 when absent.
 int32_t ptz_json_int(json_object *obj, const char *key);
 // Number of camera channels of the recorder ("max_cameras", at most 64).

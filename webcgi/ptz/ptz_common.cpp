@@ -23,22 +23,6 @@ bool ptz_json_channel(json_object *obj, const char *key, int32_t lo, int32_t hi,
     return true;
 }
 
-bool ptz_channel_value(json_object *item, int32_t *chn)
-{
-    int32_t v = 0;
-    if (json_object_is_type(item, json_type_int)) {
-        int64_t w = json_object_get_int64(item);
-        if (w < 0 || w >= QXDB_MAX_CHANNELS)
-            return false;
-        v = static_cast<int32_t>(w);
-    } else if (!json_object_is_type(item, json_type_string) ||
-               !cgi_text_to_int_in(json_object_get_string(item), 0, QXDB_MAX_CHANNELS - 1, &v)) {
-        return false;
-    }
-    *chn = v;
-    return true;
-}
-
 int32_t ptz_json_int(json_object *obj, const char *key)
 {
     int v = 0;

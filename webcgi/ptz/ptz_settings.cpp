@@ -118,7 +118,7 @@ void on_set_ptzport_info(const char *req)
     size_t listed = cnt > 0 ? codec::bounded_length(ids, static_cast<size_t>(cnt)) : 0;
     for (size_t i = 0; i < listed && n < QXDB_MAX_CHANNELS; i++) {
         int32_t chn = 0;
-        bool ok = ptz_channel_value(json_object_array_get_idx(ids, i), &chn);
+        bool ok = cgi_json_channel_item(json_object_array_get_idx(ids, i), &chn);
         if (ok)
             chans[n++] = chn;
     }

@@ -4,38 +4,8 @@
 
 #include "record/record.h"
 #include "web_utils/codec_util.h"
+#include "web_utils/json_getters.h"
 #include "web_utils/req_parse.h"
-
-namespace {
-
-// A channel item: a JSON integer, or a text holding a whole number, 0-63.
-// json-c would turn any other item into 0 and so act on channel 0.
-bool channel_item(json_object *item, int32_t *chn)
-{
-    if (!item)
-        return false;
-    int64_t v = -1;
-    switch (json_object_get_type(item)) {
-    case json_type_int:
-        v = json_object_get_int64(item);
-        break;
-    case json_type_string: {
-        int32_t x = 0;
-        if (!cgi_text_to_int(json_object_get_string(item), &x))
-            return false;
-        v = x;
-        break;
-    }
-    default:
-        return false;
-    }
-    if (v < 0 || v >= RECORD_MAX_CHANNELS)
-        return false;
-    *chn = static_cast<int32_t>(v);
-    return true;
-}
-
-} // namespace
 
 bool record_channel_text(const char *text, int32_t *chn)
 {
@@ -53,7 +23,7 @@ void record_request_channels(json_object *req, RecordChannels *out)
     size_t n = codec::bounded_length(items, static_cast<size_t>(cnt));
     for (size_t i = 0; i < n; i++) {
         int32_t chn = 0;
-        if (!channel_item(json_object_array_get_idx(items, i), &chn))
+        if (!cgi_json_channel_item(json_object_array_get_idx(items, i), &chn))
             continue;
         out->last = chn;
         // Each channel once: the list then names every channel of the mask.

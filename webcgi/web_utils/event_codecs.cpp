@@ -4,6 +4,7 @@
 
 #include "outside/qxdb.h"
 #include "web_utils/codec_util.h"
+#include "web_utils/json_getters.h"
 
 namespace {
 
@@ -12,35 +13,6 @@ constexpr size_t kAlarmOutText = 65;
 json_object *text_of(const char *text, size_t field)
 {
     return json_object_new_string_len(text ? text : "", text ? static_cast<int>(strnlen(text, field)) : 0);
-}
-
-// An item counts as a channel only when it is a number, or a text that is
-// a whole number; json-c would turn any other text into 0 and so copy to
-// channel 0 by accident.
-bool channel_item(json_object *item, int *chn)
-{
-    if (!item)
-        return false;
-    switch (json_object_get_type(item)) {
-    case json_type_int:
-        break;
-    case json_type_string: {
-        const char *s = json_object_get_string(item);
-        if (!*s)
-            return false;
-        for (const char *p = *s == '-' ? s + 1 : s; *p; p++)
-            if (*p < '0' || *p > '9')
-                return false;
-        break;
-    }
-    default:
-        return false;
-    }
-    int64_t v = json_object_get_int64(item);
-    if (v < 0 || v > 63)
-        return false;
-    *chn = static_cast<int>(v);
-    return true;
 }
 
 json_object *white_array(const WhiteLedParams &p, int32_t count)
@@ -125,7 +97,7 @@ uint64_t get_copy_flag_by_json(json_object *req, const char *array_name, const c
     size_t len = codec::bounded_length(items, static_cast<size_t>(n));
     for (size_t i = 0; i < len; i++) {
         int chn = 0;
-        if (channel_item(json_object_array_get_idx(items, i), &chn))
+        if (cgi_json_channel_item(json_object_array_get_idx(items, i), &chn))
             mask |= 1ull << chn;
     }
     return mask;

@@ -47,22 +47,39 @@ int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, in
     return 0;
 }
 
+namespace {
+
+// A JSON integer within 32 bits or a text holding a whole decimal number.
+bool whole_int(json_object *v, int32_t *out)
+{
+    if (json_object_is_type(v, json_type_int)) {
+        int64_t w = json_object_get_int64(v);
+        if (w < INT32_MIN || w > INT32_MAX)
+            return false;
+        *out = static_cast<int32_t>(w);
+        return true;
+    }
+    return json_object_is_type(v, json_type_string) && cgi_text_to_int(json_object_get_string(v), out);
+}
+
+} // namespace
+
 int cgi_json_whole_int(json_object *obj, const char *key, int32_t *out)
 {
     json_object *m = nullptr;
     if (!obj || !key || !out || !json_object_is_type(obj, json_type_object) ||
         !json_object_object_get_ex(obj, key, &m))
         return 0;
-    if (json_object_is_type(m, json_type_int)) {
-        int64_t v = json_object_get_int64(m);
-        if (v < INT32_MIN || v > INT32_MAX)
-            return -1;
-        *out = static_cast<int32_t>(v);
-        return 1;
-    }
-    if (json_object_is_type(m, json_type_string))
-        return cgi_text_to_int(json_object_get_string(m), out) ? 1 : -1;
-    return -1;
+    return whole_int(m, out) ? 1 : -1;
+}
+
+bool cgi_json_item_int_in(json_object *item, int32_t lo, int32_t hi, int32_t *out)
+{
+    int32_t v = 0;
+    if (!item || !out || !whole_int(item, &v) || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
 }
 
 json_object *cgi_json_member(json_object *obj, const char *key, json_type type)

@@ -26,6 +26,16 @@ int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, in
 // unless 1 is returned.
 int cgi_json_whole_int(json_object *obj, const char *key, int32_t *out);
 
+// An array item read the same way, within lo..hi (a channel list's item:
+// 0..63). False, the output untouched, for anything else.
+bool cgi_json_item_int_in(json_object *item, int32_t lo, int32_t hi, int32_t *out);
+
+// A channel list's item: channel 0..63.
+inline bool cgi_json_channel_item(json_object *item, int32_t *chn)
+{
+    return cgi_json_item_int_in(item, 0, 63, chn);
+}
+
 // The member when it exists and has the given type, else nullptr: the way
 // to reach arrays and objects, whose json-c calls assert on other types.
 json_object *cgi_json_member(json_object *obj, const char *key, json_type type);
