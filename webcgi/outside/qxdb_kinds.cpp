@@ -249,18 +249,17 @@ FIELDS(AlarmInRecord, I32(AlarmInRecord, id, "id"), I32(AlarmInRecord, enable, "
        I32(AlarmInRecord, email_pic_enable, "email_pic_enable"),
        TXT(AlarmInRecord, tri_channels_pic, "tri_channels_pic"), I32(AlarmInRecord, audio_id, "audio_id"))
 
+// The members of the shared event action block (outside/records/event_actions.h).
+#define EVENT_ACTION_FIELDS(R)                                                                                     \
+    U32(R, tri_channel_mask, "tri_channel_mask"), TXT(R, tri_channels, "tri_channels"),                            \
+        I32(R, tri_alarms, "tri_alarms"), I32(R, interval, "interval"), I32(R, email_interval, "email_interval"),  \
+        TXT_AT(R, tri_chn_alarms, 0), TXT_AT(R, tri_chn_alarms, 1), I32(R, ptz_interval, "ptz_interval"),         \
+        I32(R, alarmout_interval, "alarmout_interval"), I32(R, white_interval, "white_interval"),                 \
+        I32(R, email_pic_enable, "email_pic_enable"), TXT(R, tri_channels_pic, "tri_channels_pic"),               \
+        I32(R, audio_id, "audio_id"), I32(R, http_notification_interval, "http_notification_interval")
+
 FIELDS(AlarmChnInEventRecord, I32(AlarmChnInEventRecord, chnid, "chnid"), I32(AlarmChnInEventRecord, mode, "mode"),
-       U32(AlarmChnInEventRecord, tri_channel_mask, "tri_channel_mask"),
-       TXT(AlarmChnInEventRecord, tri_channels, "tri_channels"), I32(AlarmChnInEventRecord, tri_alarms, "tri_alarms"),
-       I32(AlarmChnInEventRecord, interval, "interval"), I32(AlarmChnInEventRecord, email_interval, "email_interval"),
-       TXT_AT(AlarmChnInEventRecord, tri_chn_alarms, 0), TXT_AT(AlarmChnInEventRecord, tri_chn_alarms, 1),
-       I32(AlarmChnInEventRecord, ptz_interval, "ptz_interval"),
-       I32(AlarmChnInEventRecord, alarmout_interval, "alarmout_interval"),
-       I32(AlarmChnInEventRecord, white_interval, "white_interval"),
-       I32(AlarmChnInEventRecord, email_pic_enable, "email_pic_enable"),
-       TXT(AlarmChnInEventRecord, tri_channels_pic, "tri_channels_pic"),
-       I32(AlarmChnInEventRecord, audio_id, "audio_id"),
-       I32(AlarmChnInEventRecord, http_notification_interval, "http_notification_interval"))
+       EVENT_ACTION_FIELDS(AlarmChnInEventRecord))
 
 FIELDS(AlarmChnInNameRecord, I32(AlarmChnInNameRecord, chnid, "chnid"), I32(AlarmChnInNameRecord, index, "index"),
        TXT(AlarmChnInNameRecord, name, "name"))
@@ -288,15 +287,7 @@ FIELDS(PeoplecntEventRecord, I32(PeoplecntEventRecord, groupid, "groupid"),
        TXT(PeoplecntEventRecord, tri_channels_pic, "tri_channels_pic"), I32(PeoplecntEventRecord, audio_id, "audio_id"),
        I32(PeoplecntEventRecord, http_notification_interval, "http_notification_interval"))
 
-FIELDS(EventActionRecord, I32(EventActionRecord, id, "id"), U32(EventActionRecord, tri_channel_mask, "tri_channel_mask"),
-       TXT(EventActionRecord, tri_channels, "tri_channels"), I32(EventActionRecord, tri_alarms, "tri_alarms"),
-       I32(EventActionRecord, interval, "interval"), I32(EventActionRecord, email_interval, "email_interval"),
-       TXT_AT(EventActionRecord, tri_chn_alarms, 0), TXT_AT(EventActionRecord, tri_chn_alarms, 1),
-       I32(EventActionRecord, ptz_interval, "ptz_interval"), I32(EventActionRecord, alarmout_interval, "alarmout_interval"),
-       I32(EventActionRecord, white_interval, "white_interval"),
-       I32(EventActionRecord, email_pic_enable, "email_pic_enable"),
-       TXT(EventActionRecord, tri_channels_pic, "tri_channels_pic"), I32(EventActionRecord, audio_id, "audio_id"),
-       I32(EventActionRecord, http_notification_interval, "http_notification_interval"))
+FIELDS(EventActionRecord, I32(EventActionRecord, id, "id"), EVENT_ACTION_FIELDS(EventActionRecord))
 
 FIELDS(PosSettingRecord, I32(PosSettingRecord, id, "id"), I32(PosSettingRecord, enable, "enable"),
        TXT(PosSettingRecord, name, "name"), I32(PosSettingRecord, protocol, "protocol"),

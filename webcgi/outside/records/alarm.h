@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/event_actions.h"
 #include "outside/records/files.h"
 
 constexpr int QXDB_MAX_ALARM_INS = 16;       // recorder alarm inputs 0-15
@@ -82,40 +83,10 @@ RECORD_OFFSET(AlarmInRecord, audio_id, 932);
 struct AlarmChnInEventRecord {
     int32_t chnid;
     int32_t mode;                // set to 2 whenever an interval is stored
-    uint32_t tri_channel_mask;
-    char tri_channels[65];
-    char pad0[3];
-    int32_t tri_alarms;
-    int32_t interval;
-    int32_t email_interval;
-    char tri_chn_alarms[2][65];
-    char pad1[6];
-    int32_t ptz_interval;
-    int32_t alarmout_interval;
-    int32_t white_interval;
-    int32_t email_pic_enable;
-    char tri_channels_pic[65];
-    char pad2[3];
-    int32_t audio_id;
-    int32_t http_notification_interval;
-    int32_t reserved[2];
+    EVENT_ACTION_MEMBERS;
 };
-RECORD_SIZE(AlarmChnInEventRecord, 328);
+EVENT_ACTION_LAYOUT(AlarmChnInEventRecord);
 RECORD_OFFSET(AlarmChnInEventRecord, mode, 4);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_channel_mask, 8);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_channels, 12);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_alarms, 80);
-RECORD_OFFSET(AlarmChnInEventRecord, interval, 84);
-RECORD_OFFSET(AlarmChnInEventRecord, email_interval, 88);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_chn_alarms, 92);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_chn_alarms[1], 157);
-RECORD_OFFSET(AlarmChnInEventRecord, ptz_interval, 228);
-RECORD_OFFSET(AlarmChnInEventRecord, alarmout_interval, 232);
-RECORD_OFFSET(AlarmChnInEventRecord, white_interval, 236);
-RECORD_OFFSET(AlarmChnInEventRecord, email_pic_enable, 240);
-RECORD_OFFSET(AlarmChnInEventRecord, tri_channels_pic, 244);
-RECORD_OFFSET(AlarmChnInEventRecord, audio_id, 312);
-RECORD_OFFSET(AlarmChnInEventRecord, http_notification_interval, 316);
 
 // Name of a camera alarm input.
 struct AlarmChnInNameRecord {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/event_actions.h"
 
 constexpr int QXDB_PEOPLECNT_GROUPS = 4;   // groups 0-3
 constexpr int QXDB_POS_CONNECTIONS = 4;    // connections 0-3
@@ -75,39 +76,9 @@ RECORD_OFFSET(PeoplecntEventRecord, http_notification_interval, 236);
 struct EventActionRecord {
     int32_t id;
     int32_t reserved4;
-    uint32_t tri_channel_mask;    // channels 0-31 of tri_channels
-    char tri_channels[65];
-    char pad0[3];
-    int32_t tri_alarms;
-    int32_t interval;
-    int32_t email_interval;
-    char tri_chn_alarms[2][65];   // camera alarm outputs
-    char pad1[6];
-    int32_t ptz_interval;
-    int32_t alarmout_interval;
-    int32_t white_interval;
-    int32_t email_pic_enable;
-    char tri_channels_pic[65];
-    char pad2[3];
-    int32_t audio_id;
-    int32_t http_notification_interval;
-    char reserved320[8];
+    EVENT_ACTION_MEMBERS;
 };
-RECORD_SIZE(EventActionRecord, 328);
-RECORD_OFFSET(EventActionRecord, tri_channel_mask, 8);
-RECORD_OFFSET(EventActionRecord, tri_channels, 12);
-RECORD_OFFSET(EventActionRecord, tri_alarms, 80);
-RECORD_OFFSET(EventActionRecord, interval, 84);
-RECORD_OFFSET(EventActionRecord, email_interval, 88);
-RECORD_OFFSET(EventActionRecord, tri_chn_alarms, 92);
-RECORD_OFFSET(EventActionRecord, tri_chn_alarms[1], 157);
-RECORD_OFFSET(EventActionRecord, ptz_interval, 228);
-RECORD_OFFSET(EventActionRecord, alarmout_interval, 232);
-RECORD_OFFSET(EventActionRecord, white_interval, 236);
-RECORD_OFFSET(EventActionRecord, email_pic_enable, 240);
-RECORD_OFFSET(EventActionRecord, tri_channels_pic, 244);
-RECORD_OFFSET(EventActionRecord, audio_id, 312);
-RECORD_OFFSET(EventActionRecord, http_notification_interval, 316);
+EVENT_ACTION_LAYOUT(EventActionRecord);
 
 // One point-of-sale connection and the overlay of its receipts.
 constexpr int POS_NAME_MAX = 32;   // characters of a connection name

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/event_actions.h"
 #include "outside/records/files.h"
 
 constexpr int QXDB_SMART_EVENT_TYPES = 9;   // event types 0-8
@@ -20,40 +21,10 @@ constexpr int QXDB_VCA_TABLE_NAME = 64;     // room for a table name
 struct SmartEventRecord {
     int32_t chnid;
     int32_t enable;
-    uint32_t tri_channel_mask;   // channels 0-31 of tri_channels
-    char tri_channels[65];
-    char pad0[3];
-    int32_t tri_alarms;
-    int32_t interval;
-    int32_t email_interval;
-    char tri_chn_alarms[2][65];
-    char pad1[6];
-    int32_t ptz_interval;
-    int32_t alarmout_interval;
-    int32_t white_interval;
-    int32_t email_pic_enable;
-    char tri_channels_pic[65];
-    char pad2[3];
-    int32_t audio_id;
-    int32_t http_notification_interval;
-    int32_t reserved[2];
+    EVENT_ACTION_MEMBERS;
 };
-RECORD_SIZE(SmartEventRecord, 328);
+EVENT_ACTION_LAYOUT(SmartEventRecord);
 RECORD_OFFSET(SmartEventRecord, enable, 4);
-RECORD_OFFSET(SmartEventRecord, tri_channel_mask, 8);
-RECORD_OFFSET(SmartEventRecord, tri_channels, 12);
-RECORD_OFFSET(SmartEventRecord, tri_alarms, 80);
-RECORD_OFFSET(SmartEventRecord, interval, 84);
-RECORD_OFFSET(SmartEventRecord, email_interval, 88);
-RECORD_OFFSET(SmartEventRecord, tri_chn_alarms, 92);
-RECORD_OFFSET(SmartEventRecord, tri_chn_alarms[1], 157);
-RECORD_OFFSET(SmartEventRecord, ptz_interval, 228);
-RECORD_OFFSET(SmartEventRecord, alarmout_interval, 232);
-RECORD_OFFSET(SmartEventRecord, white_interval, 236);
-RECORD_OFFSET(SmartEventRecord, email_pic_enable, 240);
-RECORD_OFFSET(SmartEventRecord, tri_channels_pic, 244);
-RECORD_OFFSET(SmartEventRecord, audio_id, 312);
-RECORD_OFFSET(SmartEventRecord, http_notification_interval, 316);
 
 typedef SmartEventRecord AnprEventRecord;
 
