@@ -85,12 +85,8 @@ rig_start_daemon
 RESTORE=$(rig_restore_cmd)
 rig_rows >"$W/rows.txt"
 ROWS=$(wc -l <"$W/rows.txt" | tr -d ' ')
+# The floors' request; the lines' requests are made by the check below.
 rig_prepare f GET ""
-n=0
-while IFS='|' read -r where path kind method request expect note; do
-    n=$((n + 1))
-    rig_prepare "$n" "$method" "$request"
-done <"$W/rows.txt"
 
 # check CGI SIZES: every line once; the timing is only worth something for
 # the answer the line expects.
