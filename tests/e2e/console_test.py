@@ -8,6 +8,7 @@ person's tasks in order; every step waits for what the page shows.
 Screenshots of every page go to ARTEFACT_DIR. Works with the access gate on
 (the default under a device root) and off.
 """
+import hashlib
 import json
 import os
 import shutil
@@ -179,6 +180,14 @@ def run(c, downloads):
     # An anonymous request: the access gate refuses it with 401 when it is on.
     gate = c.fetch_status("6070", anonymous=True) == 401
 
+    # The page's MD5 (the login sends the password's digest) on the lengths
+    # around the padding boundaries and on non-ASCII text.
+    texts = ["", "admin", "a" * 55, "b" * 56, "c" * 64, "d" * 119, "Grüße, 監視"]
+    got = d.execute_async_script(
+        "const [t, done] = arguments; import('./js/md5.js').then(m => done(t.map(m.md5)))", texts)
+    want = [hashlib.md5(t.encode()).hexdigest() for t in texts]
+    assert got == want, list(zip(texts, got, want))
+
     # ---- Log in: a wrong password first, then the administrator.
     c.el("#login-user").send_keys("admin")
     c.el("#login-password").send_keys("not-the-password" + Keys.ENTER)
@@ -303,6 +312,11 @@ def run(c, downloads):
         d.get(c.url + "#overview")
         c.status("Your session has ended. Please log in again.")
     c.shot("logged-out")
+
+    # ---- The account added above logs in with its own password.
+    c.el("#login-user").send_keys("nightshift")
+    c.el("#login-password").send_keys("night-2024" + Keys.ENTER)
+    c.text_in("#who-name", "nightshift (operator)")
 
 
 def main():
