@@ -57,8 +57,8 @@ async function logs(card, status) {
             const next = button('Next page', () => search(page + 1), { class: 'secondary', disabled: page >= pages, id: 'log-next' });
             results.replaceChildren(
                 h('p', { id: 'log-count' }, `${ans.count} entries; page ${page} of ${pages}.`),
-                ans.log.length ? table('Log entries', ['Time', 'Kind', 'Event', 'User', 'From', 'Channel', 'Details'],
-                    ans.log.map((e) => [e.ptc, e.mainType, e.subType, e.user, e.ip, e.chanNo ? String(e.chanNo) : '', e.detail]), { id: 'log-table' })
+                ans.log.length ? table('Log entries', ['Time', 'Kind', 'Event', 'User', 'From', 'Channel or disk', 'Details'],
+                    ans.log.map((e) => [e.ptc, e.mainType, e.subType, e.user, e.ip, e.chanNo ? (e.disk ? 'disk ' : 'channel ') + e.chanNo : '', e.detail]), { id: 'log-table' })
                     : h('p', {}, 'Nothing found.'),
                 h('div', { class: 'row' }, prev, next));
             say(status, '');
