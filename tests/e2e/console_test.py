@@ -158,6 +158,13 @@ class Console:
     def page(self, name):
         self.d.find_element(By.CSS_SELECTOR, 'nav a[href="#%s"]' % name).click()
         self.el("#page-%s[data-ready]" % name, "the %s page" % name)
+        # Every control has a name a screen reader can say.
+        unlabelled = self.d.execute_script("""
+            return Array.from(document.querySelectorAll('main input, main select, main textarea, main button'))
+                .filter(e => !(e.labels && e.labels.length) && !e.getAttribute('aria-label')
+                             && !(e.tagName === 'BUTTON' && e.textContent.trim()))
+                .map(e => e.outerHTML.slice(0, 120));""")
+        assert not unlabelled, "controls without a label on the %s page: %s" % (name, unlabelled)
 
     def confirm(self):
         self.el('dialog[open] button[data-confirm="yes"]').click()

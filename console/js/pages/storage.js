@@ -131,7 +131,11 @@ export async function render(root) {
         bar.closest('.field').hidden = true;
 
         const nets = list.filter(isNetwork);
+        // Slots of disks and of the members of RAID arrays are taken.
         const used = new Set(list.map((x) => x.portId));
+        for (const x of list) {
+            for (let b = 1; b < 32; b++) if ((x.raid_sata_port >>> b) & 1) used.add(b);
+        }
         const free = Array.from({ length: 36 }, (_, i) => i + 1).filter((s) => !used.has(s));
         const netRows = nets.map((x) => [String(x.portId), x.hddType === 10 ? 'SMB/CIFS' : 'NFS', `${x.address}:${x.directory}`, diskState(x),
             h('div', { class: 'row' },
