@@ -42,7 +42,8 @@ function showWho() {
 }
 
 let current = null;
-async function route() {
+async function route(ev) {
+    const moveFocus = !!(ev && ev.type === 'hashchange');
     if (!loggedIn()) {
         showLogin(location.hash && location.hash !== '#' ? 'Please log in first.' : '');
         return;
@@ -62,7 +63,11 @@ async function route() {
     host.hidden = false;
     const status = notice();
     const body = h('div', { id: 'page-' + key });
-    host.append(h('h1', { id: 'page-title' }, page.title), status, body);
+    const heading = h('h1', { id: 'page-title', tabindex: '-1' }, page.title);
+    host.append(heading, status, body);
+    // A page chosen from the menu takes the focus, so that keyboard and
+    // screen-reader users start at its title.
+    if (moveFocus) heading.focus();
     document.title = page.title + ' — Recorder console';
     current = key;
     try {
@@ -132,6 +137,8 @@ whenSessionEnds(() => {
 });
 
 $('login-form').addEventListener('submit', login);
+// The skip link moves the focus without touching the page address.
+document.querySelector('.skip').addEventListener('click', (e) => { e.preventDefault(); $('main').focus(); });
 $('logout').addEventListener('click', logout);
 window.addEventListener('hashchange', route);
 window.addEventListener('unhandledrejection', (e) => {

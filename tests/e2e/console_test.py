@@ -248,6 +248,11 @@ def run(c, downloads):
     assert c.el(cell).get_attribute("data-v") == "0"
     c.el(cell).click()
     assert c.el(cell).get_attribute("data-v") == "1"
+    # The next cell from the keyboard: the focus moves right, Space sets it.
+    d.switch_to.active_element.send_keys(Keys.ARROW_RIGHT, Keys.SPACE)
+    nxt = '.wg-cell[data-day="1"][data-cell="17"]'
+    assert d.switch_to.active_element == c.el(nxt), "the arrow key did not move to the next cell"
+    assert c.el(nxt).get_attribute("data-v") == "1"
     c.el("#schedule-save").click()
     c.status("Schedule of channel 2 saved.")
     c.shot("motion")
@@ -257,6 +262,8 @@ def run(c, downloads):
     c.wait(lambda d: d.find_element(By.ID, "page-motion").get_attribute("data-loaded") == "1", "channel 2 after the reload")
     assert c.el("#motion-sensitivity").get_attribute("value") == "7"
     assert c.el(cell).get_attribute("data-v") == "1", "the schedule cell was not stored"
+    assert c.el(nxt).get_attribute("data-v") == "1", "the cell set from the keyboard was not stored"
+    assert c.el('.wg-cell[data-day="1"][data-cell="18"]').get_attribute("data-v") == "0"
     # The seeded evening arming (18:00-24:00) is still there beside it.
     assert c.el('.wg-cell[data-day="1"][data-cell="40"]').get_attribute("data-v") == "1"
 
