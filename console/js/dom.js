@@ -55,13 +55,19 @@ export function checkbox(name, checked, attrs = {}) {
     return h('input', { type: 'checkbox', name, checked: !!checked, ...attrs });
 }
 
-// select(name, [[value, text], ...], current)
+// select(name, [[value, text], ...], current). A current value that none of
+// the options names is kept as an option of its own, so that saving the
+// form never changes a setting the person did not touch.
 export function select(name, options, current, attrs = {}) {
     const el = h('select', { name, ...attrs });
+    let found = false;
     for (const [v, text] of options) {
         const o = h('option', { value: String(v) }, text);
-        if (String(v) === String(current)) o.selected = true;
+        if (String(v) === String(current)) { o.selected = true; found = true; }
         el.append(o);
+    }
+    if (!found && current !== undefined && current !== null && current !== '' && options.length) {
+        el.append(h('option', { value: String(current), selected: true }, `value ${current}`));
     }
     return el;
 }

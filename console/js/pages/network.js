@@ -2,7 +2,7 @@
 // ports.
 
 import { getJson, call, expectOk, words, ApiError } from '../api.js';
-import { h, section, table, field, input, number, checkbox, button, notice, say } from '../dom.js';
+import { h, section, table, field, input, number, select, checkbox, button, notice, say } from '../dom.js';
 
 export const title = 'Network';
 
@@ -22,7 +22,7 @@ async function interfaces(card, status) {
     const controls = {};
     const portSet = (legend, suffix, dnsSuffix, enableKey, typeKey, mtuKey) => {
         const en = checkbox(enableKey, cfg[enableKey] === 1);
-        const dhcp = checkbox(typeKey, cfg[typeKey] === 1);
+        const dhcp = select(typeKey, [[0, 'fixed address'], [1, 'DHCP']], cfg[typeKey]);
         const mtu = number(mtuKey, cfg[mtuKey], { min: 0, max: 9000 });
         controls[enableKey] = en; controls[typeKey] = dhcp; controls[mtuKey] = mtu;
         const fields = PORT_KEYS.map(([k, label]) => {
@@ -32,7 +32,7 @@ async function interfaces(card, status) {
             return field(label, controls[key]);
         });
         return h('fieldset', {}, h('legend', {}, legend),
-            h('div', { class: 'row' }, h('label', { class: 'check' }, en, 'In use'), h('label', { class: 'check' }, dhcp, 'Address from DHCP'), field('MTU', mtu)),
+            h('div', { class: 'row' }, h('label', { class: 'check' }, en, 'In use'), field('Address type', dhcp), field('MTU', mtu)),
             h('div', { class: 'row' }, fields));
     };
     if (cfg.mode === 0) {
@@ -43,7 +43,10 @@ async function interfaces(card, status) {
     }
     const save = button('Save interfaces', async () => {
         const body = { mode: cfg.mode };
-        for (const [k, el] of Object.entries(controls)) body[k] = el.type === 'checkbox' ? (el.checked ? 1 : 0) : el.type === 'number' ? Number(el.value) || 0 : el.value.trim();
+        for (const [k, el] of Object.entries(controls)) {
+            body[k] = el.type === 'checkbox' ? (el.checked ? 1 : 0)
+                : el.type === 'number' || el.tagName === 'SELECT' ? Number(el.value) || 0 : el.value.trim();
+        }
         try {
             await expectOk('7041', { json: body });
             say(status, 'Interface settings saved; the recorder applies them now.', 'ok');
