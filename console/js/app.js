@@ -16,7 +16,6 @@ import * as system from './pages/system.js';
 const PAGES = { overview, users, storage, cameras, motion, recording, network, system };
 const $ = (id) => document.getElementById(id);
 
-
 function showLogin(message, kind = 'error') {
     $('nav').hidden = true;
     $('who').hidden = true;
@@ -41,7 +40,6 @@ function showWho() {
     $('who').hidden = false;
 }
 
-let current = null;
 async function route(ev) {
     const moveFocus = !!(ev && ev.type === 'hashchange');
     if (!loggedIn()) {
@@ -69,13 +67,13 @@ async function route(ev) {
     // screen-reader users start at its title.
     if (moveFocus) heading.focus();
     document.title = page.title + ' — Recorder console';
-    current = key;
     try {
         await page.render(body, { status, rights: JSON.parse(sessionStorage.getItem('login') || 'null') });
-        body.dataset.ready = '1';
     } catch (e) {
         if (e instanceof SessionEnded) return;
         say(status, e.message, 'error');
+    } finally {
+        body.dataset.ready = '1';
     }
 }
 

@@ -195,6 +195,32 @@ def run(c, downloads):
     want = [hashlib.md5(t.encode()).hexdigest() for t in texts]
     assert got == want, list(zip(texts, got, want))
 
+    # Week grid <-> the recorder's time ranges, and the detection grid <-> its hex text.
+    empty = ["", "", 0]
+    rng = lambda a, b, t=1: {"startTime": a, "endTime": b, "actionType": t}
+    cases = [
+        # (ranges of day 0, ranges the grid gives back for day 0)
+        ([rng("00:00", "24:00")], [["00:00", "24:00", 1]]),
+        ([rng("08:00", "12:00"), rng("12:00", "13:30", 2)], [["08:00", "12:00", 1], ["12:00", "13:30", 2]]),
+        ([rng("22:00", "24:00"), rng("", "", 0), rng("09:00", "09:00"), rng("10:00", "11:00", 0)], [["22:00", "24:00", 1]]),
+        ([rng("%02d:00" % h, "%02d:30" % h) for h in range(12)], [["%02d:00" % h, "%02d:30" % h, 1] for h in range(12)]),
+    ]
+    got = d.execute_async_script("""
+        const [cases, done] = arguments;
+        Promise.all([import('./js/weekgrid.js'), import('./js/pages/motion.js')]).then(([w, m]) => {
+            const out = cases.map((ranges) => w.rangesFromCells(w.cellsFromRanges([ranges]))[0]);
+            let tooMany;
+            try { w.rangesFromCells(w.cellsFromRanges([Array.from({length: 13}, (_, i) =>
+                ({startTime: String(i).padStart(2, '0') + ':00', endTime: String(i).padStart(2, '0') + ':30', actionType: 1}))]));
+            } catch (e) { tooMany = e.message; }
+            const hex = ['00ff00ff', 'a5', '0123456789abcdef'].map(t => m.tableFromCells(m.cellsFromTable(t)));
+            done({out, tooMany, hex, ones: m.cellsFromTable('a5')});
+        });""", [c[0] for c in cases])
+    for (ranges, want), out in zip(cases, got["out"]):
+        assert out == want + [empty] * (12 - len(want)), (ranges, out)
+    assert "13 separate periods" in (got["tooMany"] or ""), got["tooMany"]
+    assert got["hex"] == ["00ff00ff", "a5", "0123456789abcdef"] and got["ones"] == [1, 0, 1, 0, 0, 1, 0, 1], got
+
     # ---- Log in: a wrong password first, then the administrator.
     c.el("#login-user").send_keys("admin")
     c.el("#login-password").send_keys("not-the-password" + Keys.ENTER)
