@@ -65,7 +65,7 @@ ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/usr/bin/killall"
 SIM_PID=$!
 "$SRC/demo/lighttpd-conf.sh" "$ROOT" "$PORT" "$CGI" "$DEMO/www" "$BUILD/tools/qxprofile" >"$DEMO/lighttpd.conf"
 # The browser console at the document root.
-cp -R "$SRC/console/." "$DEMO/www/htdocs/"
+cp -R "$SRC/console/." "$DEMO/www/htdocs/" && rm -f "$DEMO/www/htdocs/CMakeLists.txt"
 lighttpd -tt -f "$DEMO/lighttpd.conf" >/dev/null
 lighttpd -D -f "$DEMO/lighttpd.conf" 2>"$DEMO/lighttpd.err" &
 WEB_PID=$!
