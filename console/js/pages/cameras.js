@@ -40,7 +40,13 @@ function cameraForm(cam, chans, onSaved, status) {
             transmitProtocol: Number(transport.value), userName: user.value, password: pw.value,
             syncTime: sync.checked ? 1 : 0, enableSubStream: 1,
         };
-        if (body.camProtocol === 1) Object.assign(body, { mainrtspurl: mainUrl.value, subrtspurl: subUrl.value });
+        // The RTSP fields go together; those the form does not show keep
+        // what the channel had.
+        if (body.camProtocol === 1) {
+            Object.assign(body, { mainrtspurl: mainUrl.value, subrtspurl: subUrl.value,
+                mainRtspPort: c.mainRtspPort || 554, mainSourcePath: c.mainSourcePath || '',
+                subRtspPort: c.subRtspPort || 554, subSourcePath: c.subSourcePath || '' });
+        }
         // An edit takes new credentials only when told to.
         if (editing) body.type = 0;
         try {
