@@ -34,6 +34,10 @@ server.max-request-size = 65536
 # The query reaches the program as the browser sent it (lighttpd would
 # otherwise re-encode "{" and "}" that the pages put there unescaped).
 server.http-parseopts = ("url-normalize" => "disable")
+# The browser console's static files (module scripts need their type).
+index-file.names      = ("index.html")
+mimetype.assign       = (".html" => "text/html; charset=utf-8", ".css" => "text/css; charset=utf-8",
+                         ".js" => "text/javascript; charset=utf-8", ".png" => "image/png", ".svg" => "image/svg+xml")
 alias.url             = ("/cgi-bin/webcgi" => "$CGI")
 \$HTTP["url"] =~ "^/cgi-bin/webcgi(/|$)" {
     cgi.assign        = ("" => "")

@@ -64,6 +64,8 @@ ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/usr/bin/killall"
 "$SIM" --root "$ROOT" --scenario "$SRC/demo/scenario.txt" --log "$DEMO/daemon-requests.jsonl" 2>"$DEMO/coresim.err" &
 SIM_PID=$!
 "$SRC/demo/lighttpd-conf.sh" "$ROOT" "$PORT" "$CGI" "$DEMO/www" "$BUILD/tools/qxprofile" >"$DEMO/lighttpd.conf"
+# The browser console at the document root.
+cp -R "$SRC/console/." "$DEMO/www/htdocs/" && rm -f "$DEMO/www/htdocs/CMakeLists.txt"
 lighttpd -tt -f "$DEMO/lighttpd.conf" >/dev/null
 lighttpd -D -f "$DEMO/lighttpd.conf" 2>"$DEMO/lighttpd.err" &
 WEB_PID=$!
@@ -232,6 +234,7 @@ if [ "${DEMO_ONESHOT:-0}" = 1 ]; then
     echo "DEMO_ONESHOT=1: stopping."
     exit 0
 fi
-echo "Serving on $URL until Ctrl-C."
+echo "Serving on $URL until Ctrl-C; the browser console (docs/console.md) logs in as admin, password admin:"
+echo "open http://127.0.0.1:$PORT/"
 wait "$WEB_PID" || true
 echo "the web server stopped"
