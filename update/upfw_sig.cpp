@@ -129,24 +129,39 @@ verdict judge(int fd, const upfw_header *hdr, const upfw_keyring &ring, int load
     return known ? V_BAD_SIGNATURE : V_UNKNOWN_KEY;
 }
 
-// The last image that passed, so that the checks of one run (command line,
-// extraction, update) read a large image once. Any change to the file
-// changes its size or times.
+// The last image that passed, and the keys it passed with, so that the
+// checks of one run (command line, extraction, update) read a large image
+// once and say "no keys installed" once. Any change to the file changes its
+// size or times.
 struct checked_file {
     bool valid;
     dev_t dev;
     ino_t ino;
     off_t size;
     struct timespec mtime, ctime;
+    std::string keys;
 };
 checked_file g_checked = {};
 
-bool same_file(const struct stat &st)
+std::string key_ids(const upfw_keyring &ring)
+{
+    std::string ids;
+    for (const upfw_key &k : ring.keys)
+        ids.append(reinterpret_cast<const char *>(k.id), sizeof k.id);
+    return ids;
+}
+
+bool same_file(const struct stat &st, const std::string &keys)
 {
     return g_checked.valid && g_checked.dev == st.st_dev && g_checked.ino == st.st_ino &&
            g_checked.size == st.st_size && g_checked.mtime.tv_sec == st.st_mtim.tv_sec &&
            g_checked.mtime.tv_nsec == st.st_mtim.tv_nsec && g_checked.ctime.tv_sec == st.st_ctim.tv_sec &&
-           g_checked.ctime.tv_nsec == st.st_ctim.tv_nsec;
+           g_checked.ctime.tv_nsec == st.st_ctim.tv_nsec && g_checked.keys == keys;
+}
+
+void remember(const struct stat &st, const std::string &keys)
+{
+    g_checked = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, keys};
 }
 
 } // namespace
@@ -260,32 +275,59 @@ int upfw_image_digest(int fd, uint8_t *digest)
     return rc;
 }
 
+void upfw_sig_forget() { g_checked = checked_file(); }
+
 int upfw_check_signature(const char *path)
 {
+    upfw_keyring ring;
+    int load_rc = upfw_keys_load(&ring);
+    std::string ids = key_ids(ring);
+    struct stat st;
+    if (load_rc == 0 && ring.keys.empty()) {
+        // No keys: as before. An image that cannot be read fails later, in
+        // the step that reads it, with the message it always had.
+        char host[4096];
+        upfw_host_path(host, sizeof host, path);
+        int fd = open(host, O_RDONLY | O_CLOEXEC);
+        upfw_header hdr;
+        upfw_sig_block b;
+        if (fd >= 0 && fstat(fd, &st) == 0 && !same_file(st, ids) &&
+            io_pread_upto(fd, &hdr, sizeof hdr, 0) == (ssize_t)sizeof hdr) {
+            if (upfw_sig_read(&hdr, sizeof hdr, &b) == UPFW_SIG_SIGNED)
+                fprintf(stderr, "signature of key %s not checked: no keys installed\n",
+                        upfw_key_id_text(b.key_id).c_str());
+            else
+                fprintf(stderr, "unsigned image accepted: no keys installed\n");
+            remember(st, ids);
+        }
+        if (fd >= 0)
+            close(fd);
+        return 0;
+    }
+
     upfw_header hdr;
     int fd = upfw_read_header(path, &hdr);
-    if (fd < 0)
+    if (fd < 0) {
+        fprintf(stderr, "signature check failed: %s refused\n", path);
         return -1;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && same_file(st)) {
+    }
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        fprintf(stderr, "signature check failed: %s refused\n", path);
+        return -1;
+    }
+    if (load_rc == 0 && same_file(st, ids)) {
         close(fd);
         return 0;
     }
-    upfw_keyring ring;
-    int load_rc = upfw_keys_load(&ring);
     const upfw_key *by = nullptr;
     verdict v = judge(fd, &hdr, ring, load_rc, &by);
     close(fd);
     upfw_sig_block b;
-    upfw_sig_state state = upfw_sig_read(&hdr, sizeof hdr, &b);
+    upfw_sig_read(&hdr, sizeof hdr, &b);
     std::string id = upfw_key_id_text(b.key_id);
     switch (v) {
-    case V_ACCEPTED_NO_KEYS:
-        if (state == UPFW_SIG_SIGNED)
-            fprintf(stderr, "signature of key %s not checked: no keys installed\n", id.c_str());
-        else
-            fprintf(stderr, "unsigned image accepted: no keys installed\n");
-        break;
+    case V_ACCEPTED_NO_KEYS: break; // handled above
     case V_VERIFIED:
         printf("image %s: signature of key %s verified (%s)\n", path, id.c_str(), by->file.c_str());
         fflush(stdout);
@@ -301,11 +343,11 @@ int upfw_check_signature(const char *path)
         break;
     case V_READ_ERROR: fprintf(stderr, "image %s: read error while checking its signature\n", path); break;
     }
-    if (v != V_ACCEPTED_NO_KEYS && v != V_VERIFIED) {
+    if (v != V_VERIFIED) {
         fprintf(stderr, "signature check failed: %s refused\n", path);
         return -1;
     }
-    g_checked = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    remember(st, ids);
     return 0;
 }
 

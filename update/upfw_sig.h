@@ -80,6 +80,10 @@ int upfw_image_digest(int fd, uint8_t *digest);
 // refused (the reason on standard error).
 int upfw_check_signature(const char *path);
 
+// Forgets the last image that passed: the next check reads the image again
+// (tests and fuzzing rewrite one file faster than its times change).
+void upfw_sig_forget();
+
 // What a listing shows: the block's state, and what the installed keys say.
 void upfw_list_signature(const char *path, const upfw_header *hdr);
 

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         remove(nvr_path("/etc/update/keys/other.pem").c_str());
         put("/dev/shm/updateFM.bin", data + 1, size - 1);
     }
+    upfw_sig_forget();
     upfw_check_signature("/dev/shm/updateFM.bin");
     return 0;
 }

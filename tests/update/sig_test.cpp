@@ -225,6 +225,24 @@ TEST_F(SignatureTest, EveryImageActionChecks)
     EXPECT_TRUE(untouched("fs2"));
 }
 
+// Without keys an image the tool cannot read fails where it always did, in
+// the compatibility check, and the signature check says nothing about it.
+TEST_F(SignatureTest, WithoutKeysAShortImageFailsAsBefore)
+{
+    standard_recorder();
+    root.write("/short.bin", std::string(2047, 'x'));
+    ut::RunResult res = update({"-u", "/short.bin"});
+    EXPECT_EQ(res.status, 256 - 14);
+    EXPECT_EQ(res.err, "Bad size: \"/short.bin\" is no valid image\nfirmware mismatch!\n");
+    EXPECT_EQ(log(), block("-14\n") + block("firmware mismatch!\n"));
+    // With a key it is refused by the signature check.
+    install_key("vendor.pem", ut::read_file(key_file('a', "pub")));
+    res = update({"-u", "/short.bin"});
+    EXPECT_EQ(res.status, 256 - 2);
+    EXPECT_EQ(res.err, "Bad size: \"/short.bin\" is no valid image\nsignature check failed: /short.bin refused\n"
+                       "verify update firmware faild!\n");
+}
+
 TEST_F(SignatureTest, ListingShowsSignatureAndCheck)
 {
     std::string a = key_id('a');
