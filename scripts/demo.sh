@@ -50,6 +50,8 @@ NVR_ROOT="$ROOT" "$SEED" "$SRC/demo/seed.txt"
 # Texts of the log pages.
 mkdir -p "$ROOT/opt/app/trans"
 cp "$SRC/webcgi/outside/trans/en.txt" "$ROOT/opt/app/trans/"
+# A signed upgrade image waiting in /dev/shm and its maker's public key.
+"$SRC/scripts/demo-image.sh" "$BUILD" "$ROOT" "$DEMO"
 # Packet capture: Debian's tcpdump on the loopback interface into a storage
 # directory tcpdump's own user may write; our webmonitor as the watchdog and,
 # under the name killall, as the stopper (it ends only programs started

@@ -3,7 +3,7 @@
 # but only those that are missing, so that a second run costs nothing.
 set -eu
 
-PACKAGES="cmake make g++ pkg-config libjson-c-dev libsqlite3-dev sqlite3 libssl-dev unzip \
+PACKAGES="cmake make g++ pkg-config libjson-c-dev libsqlite3-dev sqlite3 libssl-dev openssl unzip \
 libgtest-dev libgmock-dev python3 curl lighttpd u-boot-tools libubootenv-tool \
 clang libclang-rt-dev wrk tcpdump ffmpeg \
 chromium chromium-driver python3-selenium"

@@ -5,6 +5,7 @@
 #include "nvr_root.h"
 #include "ptb.h"
 #include "upfw.h"
+#include "upfw_sig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,15 @@ int update_main(int argc, char *argv[])
         image = argv[optind];
     }
 
+    // An image that the installed keys refuse goes no further: not even the
+    // compatibility check, which may leave a marker for the next start.
+    if (do_analysis || do_upfw || do_oem) {
+        if (upfw_check_signature(image) != 0) {
+            UPFW_log(UPFW_ERR_VERIFY, "verify update firmware faild!\n");
+            env_deinit();
+            return UPFW_ERR_VERIFY;
+        }
+    }
     if ((do_analysis || do_upfw) && !do_oem) {
         if (UPFW_version_check(image) != 0) {
             UPFW_log(UPFW_MISMATCH, "firmware mismatch!\n");

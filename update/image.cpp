@@ -3,6 +3,7 @@
 
 #include "crc32.h"
 #include "nvr_root.h"
+#include "upfw_sig.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -261,6 +262,7 @@ int UPFW_list_intfo(const char *path)
         print_version(p->version);
     }
     fflush(stdout);
+    upfw_list_signature(path, &hdr);
     return 0;
 }
 
@@ -325,6 +327,11 @@ int UPFW_analysis_img(const char *path, int mode)
     int fd = upfw_read_header(path, &hdr);
     if (fd < 0)
         return -1;
+    // The program is run after extraction: only one from a trusted image.
+    if (upfw_check_signature(path) != 0) {
+        close(fd);
+        return -1;
+    }
     int result = 0;
     for (int i = 0; i < UPFW_SLOTS && result == 0; i++) {
         const upfw_part *p = &hdr.part[i];

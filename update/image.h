@@ -39,13 +39,17 @@ struct upfw_header {
     upfw_part part[UPFW_SLOTS];
     char build_time[32];  // "%Y-%m-%d %H:%M:%S"
     char builder_ver[7];  // "9.0.16"
-    char zero[1449];
+    char zero[425];
+    // Signature block (upfw_sig.h); zero in an unsigned image.
+    uint8_t sig[88];
+    char zero2[936];
 };
 static_assert(sizeof(upfw_header) == UPFW_HEADER_SIZE, "image header is 2048 bytes");
 static_assert(offsetof(upfw_header, part) == 0, "records");
 static_assert(offsetof(upfw_header, build_time) == 560, "build time");
 static_assert(offsetof(upfw_header, builder_ver) == 592, "builder version");
 static_assert(offsetof(upfw_header, zero) == 599, "reserved");
+static_assert(offsetof(upfw_header, sig) == 1024, "signature block");
 
 // The default image: where the web interface leaves an uploaded image.
 #define UPFW_DEFAULT_IMAGE "/dev/shm/updateFM.bin"

@@ -2,6 +2,7 @@
 
 #include "env.h"
 #include "nvr_root.h"
+#include "upfw_sig.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -265,6 +266,9 @@ int UPFW_run_update(const char *path)
     if (fd < 0)
         return fail(UPFW_ERR, "image_get_header_info faild!\n");
     close(fd);
+    // Before anything is read from flash or written to it.
+    if (upfw_check_signature(path) != 0)
+        return fail(UPFW_ERR_VERIFY, "Verify update firmware faild!\n");
 
     printf("Get old ptb information!\n");
     fflush(stdout);

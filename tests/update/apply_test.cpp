@@ -132,7 +132,7 @@ TEST_F(ApplyTest, CompatibilityRefusalStopsBeforeExtracting)
         ut::RunResult res = update({opt});
         EXPECT_EQ(res.status, 256 - 14);
         EXPECT_EQ(res.out, "version = 8.9.5\ndo not support back to < 9.0.x from 9.0.x. \n");
-        EXPECT_EQ(res.err, "firmware mismatch!\n");
+        EXPECT_EQ(res.err, "unsigned image accepted: no keys installed\n" "firmware mismatch!\n");
         EXPECT_EQ(log(), block("-14\n") + block("firmware mismatch!\n"));
         EXPECT_FALSE(ut::exists(root.path("/dev/shm/update")));
         for (const rec::Part &p : rec::PARTS)
@@ -158,7 +158,7 @@ TEST_F(ApplyTest, ExtractionChecksTheProgramCrc)
     root.write("/dev/shm/update", "old program");
     ut::RunResult res = update({"-e"});
     EXPECT_EQ(res.status, 255);
-    EXPECT_EQ(res.err, "check_img_crc cmd failed\nwrite /dev/shm/update faild\n"
+    EXPECT_EQ(res.err, "unsigned image accepted: no keys installed\n" "check_img_crc cmd failed\nwrite /dev/shm/update faild\n"
                        "Analysis /dev/shm/updateFM.bin faild!\n");
     EXPECT_EQ(log(), block("-1\n") + block("Analysis /dev/shm/updateFM.bin faild!\n"));
     DIR *d = opendir(root.path("/dev/shm").c_str());

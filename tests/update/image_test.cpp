@@ -180,7 +180,7 @@ TEST_F(ImageTest, ExtractionIsSafeAndCleansUp)
     ut::Capture cap;
     EXPECT_EQ(UPFW_analysis_img("/img.bin", 0), -1);
     cap.stop();
-    EXPECT_EQ(cap.err, "read input imager\nwrite /dev/shm/update faild\n");
+    EXPECT_EQ(cap.err, "unsigned image accepted: no keys installed\n" "read input imager\nwrite /dev/shm/update faild\n");
     EXPECT_FALSE(ut::exists(root.path("/dev/shm/update")));
 
     // No "cmd" payload: nothing to extract, and that is no failure.

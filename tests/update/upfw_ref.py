@@ -10,12 +10,22 @@
       Prints one line per named record: name offset size version crc ok
       where ok says whether the payload CRC matches and the padding rules
       hold, then "time=<build time>" and "builder=<version>".
+  sigdigest IMAGE OUT
+      Writes the 32-byte SHA-256 of IMAGE read with the 88 bytes at 1024
+      zeroed (what a signature covers) to OUT.
+  sigblock IMAGE SIGOUT
+      Prints magic=, keyid= (hex) and tail_zero= of the signature block and
+      writes its 64 signature bytes to SIGOUT.
+  keyid PUBKEY.der
+      Prints the key id of a DER public key: the first 8 bytes of the
+      SHA-256 of its last 32 bytes (the raw Ed25519 key), in hex.
   envcopy OUT FLAG [name=value ...]
       Writes one 65536-byte environment copy with the given flag.
   envread FILE OFFSET
       Prints crc=ok|bad, flag=N and the variables of the copy at OFFSET.
 """
 import os
+import hashlib
 import struct
 import sys
 import zlib
@@ -43,6 +53,8 @@ def listing(records):
             out += "crc32   = 0x%08X\n" % r["crc"]
         v = r["version"]
         out += "version = %d.%d.%d.%d\n" % (v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)
+    # A fresh image is unsigned; the tests that list it install no keys.
+    out += "signature = unsigned\ncheck   = no keys installed\n"
     return out
 
 
@@ -91,6 +103,30 @@ def cmd_parse(path):
     print("rest_zero=%s" % (blob[599:2048] == bytes(1449)))
 
 
+SIG_OFF, SIG_LEN = 1024, 88
+
+
+def cmd_sigdigest(path, out):
+    blob = bytearray(open(path, "rb").read())
+    blob[SIG_OFF:SIG_OFF + SIG_LEN] = bytes(SIG_LEN)
+    with open(out, "wb") as fh:
+        fh.write(hashlib.sha256(bytes(blob)).digest())
+
+
+def cmd_sigblock(path, sigout):
+    blk = open(path, "rb").read()[SIG_OFF:SIG_OFF + SIG_LEN]
+    print("magic=" + blk[:8].decode("latin-1"))
+    print("keyid=" + blk[8:16].hex())
+    print("tail_zero=%s" % (blk[80:88] == bytes(8)))
+    with open(sigout, "wb") as fh:
+        fh.write(blk[16:80])
+
+
+def cmd_keyid(der):
+    raw = open(der, "rb").read()[-32:]
+    print(hashlib.sha256(raw).digest()[:8].hex())
+
+
 def cmd_envcopy(out, flag, pairs):
     data = b"".join(p.encode() + b"\0" for p in pairs) + b"\0"
     body = data.ljust(COPY - 5, b"\0") + bytes([flag])
@@ -117,6 +153,12 @@ def main():
         cmd_image(args[0], args[1:])
     elif cmd == "parse":
         cmd_parse(args[0])
+    elif cmd == "sigdigest":
+        cmd_sigdigest(args[0], args[1])
+    elif cmd == "sigblock":
+        cmd_sigblock(args[0], args[1])
+    elif cmd == "keyid":
+        cmd_keyid(args[0])
     elif cmd == "envcopy":
         cmd_envcopy(args[0], int(args[1]), args[2:])
     elif cmd == "envread":
