@@ -280,6 +280,30 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
     EXPECT_FALSE(pwned());
 }
 
+// What the certificate page sends: the file as a multipart upload, its name
+// as the user's system gives it.
+TEST_F(CertTest, InstallTakesTheBrowsersUpload)
+{
+    for (const char *name : {"C:\\certs\\my cert.pem", "server.crt"}) {
+        SCOPED_TRACE(name);
+        root.write_file(kCert, "OLD CERT");
+        daemon.reply(3318, le32(1));
+        const std::string boundary = "cert-xyz";
+        CgiRequest req = nvrtest::get("/7084");
+        req.method = "POST";
+        req.content_type = "multipart/form-data; boundary=" + boundary;
+        req.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                   "\"\r\nContent-Type: application/x-x509-ca-cert\r\n\r\n" + pem_.cert + "\r\n--" + boundary +
+                   "--\r\n";
+        CgiResult r = run_env(req);
+        EXPECT_EQ(r.out, text_answer("OK"));
+        EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
+        EXPECT_EQ(root.read_file(kCert), pem_.cert);
+        EXPECT_EQ(root.read_file(kSaved), "OLD CERT");
+        EXPECT_EQ(root.list("/tmp"), std::vector<std::string>{});
+    }
+}
+
 TEST_F(CertTest, InstallRefusesOtherFilesAndPaths)
 {
     root.mkdirs("/etc");
