@@ -491,13 +491,10 @@ void on_vca_clear_people_count(const char *req)
     cgi_query(on_video_ipc_callback, REQ_VCA_PEOPLE_CLEAR, &r, sizeof r, CGI_JSON);
 }
 
+// Checked like the other camera read pages: only a channel 0-63 is asked.
 void on_get_vca_support(const char *req)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj)
-        return;
-    int32_t chn = int_of(j.obj, "channel");
-    cgi_query(on_video_ipc_callback, REQ_VCA_SUPPORT, &chn, sizeof chn, CGI_JSON);
+    vca_query_channel(req, "channel", REQ_VCA_SUPPORT);
 }
 
 void on_vca_people_cb(int count, const void *payload)

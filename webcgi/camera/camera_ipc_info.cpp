@@ -268,18 +268,12 @@ void on_cgi_set_ipc_audio_info(const char *req)
     CgiJsonRequest rq(req);
     if (!rq.obj)
         return;
-    // The configuration names its channel too: only a channel number goes
-    // to the camera.
-    int32_t chn;
-    if (!cgi_json_key(rq.obj, "chnid", 0, QXDB_MAX_CHANNELS - 1, &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
     AudioSet rec;
     memset(&rec, 0, sizeof rec);
     cgi_fields_apply(rq.obj, kAudioConfigFields, &rec.config);
-    rec.config.chnid = chn;
-    rec.mask = camera_channels_mask(rq.obj, "channels", chn);
+    // The configuration carries "chnid" as the page sent it; only a channel
+    // 0-63 becomes a bit of the mask.
+    rec.mask = camera_channels_mask(rq.obj, "channels", rec.config.chnid);
     cgi_query(on_camera_ipc_callback, CAM_REQ_AUDIO_SET, &rec, sizeof rec, CGI_JSON);
 }
 

@@ -96,11 +96,10 @@ void on_search_camera(const char *req)
 
 void on_search_camera_cb(int count, const void *payload)
 {
-    // The page lists at most the 64 cameras a recorder can bind.
+    // Every camera found is listed, however many the network holds: the
+    // count is the number of whole records the payload carries.
     if (count < 0 || !payload)
         count = 0;
-    if (count > QXDB_MAX_CHANNELS)
-        count = QXDB_MAX_CHANNELS;
     const char *p = static_cast<const char *>(payload);
     json_object *list = json_object_new_array();
     for (int i = 0; i < count; i++) {

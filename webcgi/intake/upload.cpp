@@ -69,11 +69,14 @@ void cgiDealUpload()
         if (cgiFormFileName("file", client, sizeof client) != cgiFormSuccess)
             return;
         base_name(client, base, sizeof base);
-        // The file must stay in /tmp ("", "." and ".." would name the
-        // directory itself or its parent) and leave the system's files be.
-        if (!base[0] || reserved_name(base))
-            return;
     }
+    // "/1019" and "/oem" keep the temporary file: no name of the client's
+    // lands in /tmp, so theirs need not be checked.
+    bool keeps_temporary = strcmp(path, "/1019") == 0 || strcmp(path, "/oem") == 0;
+    // The renamed file must stay in /tmp ("", "." and ".." would name the
+    // directory itself or its parent) and leave the system's files be.
+    if (!special && !keeps_temporary && (!base[0] || reserved_name(base)))
+        return;
 
     cgiFormEntry *file = cgiFormEntryFindFirst("file");
     if (!special && !file)
@@ -82,7 +85,7 @@ void cgiDealUpload()
     char req[CGI_UPLOAD_REQ_SIZE];
     if (special) {
         snprintf(req, sizeof req, "%s & %s", "temp", cgiQueryString);
-    } else if (strcmp(path, "/1019") == 0 || strcmp(path, "/oem") == 0) {
+    } else if (keeps_temporary) {
         snprintf(req, sizeof req, "%s & %s", nvr_unroot(file->tfileName), cgiQueryString);
     } else {
         // Same directory as the temporary, the client's base name. A rename

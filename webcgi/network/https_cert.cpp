@@ -3,6 +3,7 @@
 // install a signed certificate ("/7084"), delete the certificate ("/7085")
 // and switch HTTPS ("/7086", "/7087").
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,12 +80,31 @@ std::string ssl_dir_word()
     return shell_word(nvr_path(kSslDir).c_str(), word, sizeof word) == 0 ? word : "";
 }
 
-// Fresh signing directory for the core daemon's certificate tools.
-void prepare_signing_dir()
+// The directory and its parents, as "mkdir -p" would make them.
+bool make_dirs(const std::string &dir)
 {
+    for (size_t at = 1; at <= dir.size(); at++) {
+        if (at < dir.size() && dir[at] != '/')
+            continue;
+        std::string part = dir.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Fresh signing directory for the core daemon's certificate tools. False
+// when it could not be made: the daemon would sign into nothing.
+bool prepare_signing_dir()
+{
+    // A recorder whose flash was never given certificates has no
+    // certificate directory yet.
+    if (!make_dirs(nvr_path(kSslDir)))
+        return false;
     std::string dir = ssl_dir_word();
     if (dir.empty())
-        return;
+        return false;
     const char *d = dir.c_str();
     web_systemf("rm -rf %s/demoCA", d);
     web_systemf("mkdir %s/demoCA", d);
@@ -93,12 +113,15 @@ void prepare_signing_dir()
     web_systemf("touch %s/demoCA/serial", d);
     web_systemf("echo 01 > %s/demoCA/serial", d);
     web_systemf("chmod 777 -R %s/*", d);
+    struct stat st;
+    return stat(nvr_path((std::string(kSslDir) + "/demoCA/newcerts").c_str()).c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
-// The uploaded file named by the request text: "/tmp/<name>", the name made
-// of letters, digits, ".", "_" and "-" only (and not "." or ".."), so that
-// it is a plain file of the upload directory and safe in a command line.
-// A " & " part the intake appends is not part of the path.
+// The uploaded file named by the request text: "/tmp/<name>", a file of the
+// upload directory itself (no "/" in the name, not "." or ".."). The name
+// is kept as the user gave it ("my cert.pem"); it reaches a command line
+// only quoted. A " & " part the intake appends is not part of the path.
 bool upload_path(const char *text, char *path, size_t size)
 {
     if (!text)
@@ -112,12 +135,7 @@ bool upload_path(const char *text, char *path, size_t size)
     memcpy(path, text, n);
     path[n] = '\0';
     const char *name = path + dir;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return false;
-    for (const char *p = name; *p; p++)
-        if (!isalnum(static_cast<unsigned char>(*p)) && !strchr("._-", *p))
-            return false;
-    return true;
+    return strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !strchr(name, '/');
 }
 
 // The file is a plain file (no link leading elsewhere) holding a
@@ -185,7 +203,10 @@ void on_set_ssl_create(const char *req)
         return;
     if (rec.install_type == 0)
         cgi_fields_apply(body.obj, kCreateValidity, &rec);
-    prepare_signing_dir();
+    if (!prepare_signing_dir()) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
     cgi_query(on_network_ipc_callback, NET_REQ_SSL_CREATE, &rec, sizeof rec, CGI_TEXT);
 }
 
@@ -300,8 +321,9 @@ void on_set_ssl_delete(const char *)
 void on_set_https_enable(const char *req)
 {
     CgiJsonRequest body(req);
-    int32_t enable = 0;
-    if (!body.obj || cgi_json_whole_int(body.obj, kHttpsParam, &enable) != 1)
+    // An on/off member, read as json-c converts it (true is 1).
+    int enable = 0;
+    if (!body.obj || on_cgi_get_int_from_json(body.obj, kHttpsParam, &enable) != 0)
         return;
     if (enable != 0 && !file_exists(kCertFile)) {
         cgi_writeback_webserver(CGI_TEXT, "NOFILE");

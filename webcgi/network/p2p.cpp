@@ -178,8 +178,10 @@ void on_get_p2p_info_cb(int, const void *payload)
 void on_set_p2p_info(const char *req)
 {
     CgiJsonRequest body(req);
-    int32_t enable = 0;
-    if (!body.obj || cgi_json_whole_int(body.obj, "enableP2P", &enable) != 1)
+    // An on/off member, read as json-c converts it (true is 1, as the other
+    // pages send their switches).
+    int enable = 0;
+    if (!body.obj || on_cgi_get_int_from_json(body.obj, "enableP2P", &enable) != 0)
         return;
     P2pRecord p2p;
     memset(&p2p, 0, sizeof p2p);

@@ -170,14 +170,15 @@ void on_set_camera_anr_cb(int count, const void *payload)
         return;
     AnrReply r;
     memcpy(&r, payload, sizeof r);
-    // A channel whose change failed has a nonzero result; the answer says
-    // so even when it is the only channel listed. The count is the
-    // daemon's: keep it within the results.
+    // The page is told of a failure only when the daemon flags the reply
+    // and it covers two channels or more; what the results mean is the
+    // daemon's. The count is the daemon's too: keep it within the results.
     int32_t n = r.count < 0 ? 0 : r.count > RECORD_MAX_CHANNELS ? RECORD_MAX_CHANNELS : r.count;
     int32_t resp = 0;
-    for (int32_t i = 0; i < n; i++)
-        if (r.results[i] != 0)
-            resp = -1;
+    if (r.flag != 0 && r.count >= 2)
+        for (int32_t i = 0; i < n; i++)
+            if (r.results[i] != 0)
+                resp = -1;
     json_object *answer = json_object_new_object();
     cgi_json_add_int(answer, "resp", resp);
     cgi_writeback_json(answer);

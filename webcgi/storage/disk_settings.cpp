@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "outside/qxdb.h"
+#include "outside/qxdb_store.h"
 #include "storage/storage.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
@@ -55,6 +56,28 @@ void on_check_disk_number(const char *req)
         cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
+namespace {
+
+// Status of reply 8496, left for "/6207", which stores the entry before it
+// answers.
+int32_t g_disk_removed_status = -1;
+
+// Whether the store takes the disk's entry now: written once inside a
+// transaction that is then rolled back.
+bool disk_entry_storable(const DiskRecord &disk)
+{
+    qxdb::Batch trial(CONFIG_DB_PATH);
+    return trial.ok() && write_disk(CONFIG_DB_PATH, &disk) == 0;
+}
+
+} // namespace
+
+void on_del_disk_cb(int count, const void *payload)
+{
+    if (cgi_reply_status(count, payload, &g_disk_removed_status))
+        cgi_reply_handled();
+}
+
 void on_del_disk(const char *req)
 {
     json_object *obj = get_request_tokener_json_object(req);
@@ -79,19 +102,26 @@ void on_del_disk(const char *req)
         cgi_query(on_storage_ipc_callback, REQ_NETDISK_DELETE, &list, sizeof list, CGI_TEXT);
         return; // network disks get no log entry from this route
     } else {
-        // The port becomes a store key below: refuse one outside the slots.
+        // The port becomes a store key below, and the daemon must not be
+        // told of a disk that cannot exist: refuse one outside the slots.
         if (port < 1 || port > STORAGE_MAX_DISKS)
             return;
-        // The entry is cleared in the store before the daemon is asked to
-        // drop the disk, so that a store that cannot take the change leaves
-        // the disk in place and says so instead of answering the daemon's OK.
         DiskRecord disk;
         memset(&disk, 0, sizeof disk);
         disk.slot = port;
         disk.property = 1;
-        if (!cgi_store_ok(write_disk(CONFIG_DB_PATH, &disk), kSetAnswersText))
+        // The daemon drops the disk first and the entry is cleared on its
+        // reply. A store that could not take the entry is found before the
+        // daemon is told, so the disk stays in place.
+        if (!cgi_stored(disk_entry_storable(disk), kSetAnswersText))
             return;
-        cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT);
+        g_disk_removed_status = -1;
+        if (cgi_query(on_storage_ipc_callback, REQ_DISK_REMOVE, &port, sizeof port, CGI_TEXT) == 0) {
+            if (write_disk(CONFIG_DB_PATH, &disk) != 0)
+                cgi_error_to_webserver(CGI_TEXT);
+            else
+                cgi_writeback_webserver(CGI_TEXT, g_disk_removed_status == 0 ? "OK" : "Error");
+        }
     }
     cgi_log_operation(OPLOG_MAIN_OPERATION, LOG_SUB_DISK_REMOVE, LOG_PARAM_DISK, port);
 }

@@ -146,6 +146,16 @@ void on_set_net_disk(const char *text)
                    member_text(req.obj, "directory"), member_text(req.obj, "userName"),
                    member_text(req.obj, "password")};
     DiskRecord disk = net_disk_record(slot, type, s);
+    // Editing the share of a network disk keeps the group and property the
+    // disk page gave it ("/6101"); a slot that held none starts fresh.
+    DiskRecord old;
+    memset(&old, 0, sizeof old);
+    if (!cgi_store_ok(read_disk(CONFIG_DB_PATH, &old, slot), kSetAnswersText))
+        return;
+    if (old.slot == slot && old.enable == 1 && storage_is_network_disk(old.type)) {
+        disk.group = old.group;
+        disk.property = old.property;
+    }
     if (!cgi_store_ok(write_disk(CONFIG_DB_PATH, &disk), kSetAnswersText))
         return;
     if (cgi_query(on_storage_ipc_callback, REQ_NETDISK_EDIT, &slot, sizeof slot, CGI_TEXT) != 0)

@@ -302,6 +302,7 @@ void on_format_state_cb(int count, const void *payload);    // 8540
 // A 32-bit status answered as "OK" (0) or "Error" (anything else).
 void on_storage_status_cb(int count, const void *payload);
 void on_net_disk_cb(int count, const void *payload);        // 8507, 8439
+void on_del_disk_cb(int count, const void *payload);        // 8496 (status left for "/6207")
 void on_net_shares_cb(int count, const void *payload);      // 8440 (bytes)
 void on_set_recycle_mode_cb(int count, const void *payload); // 8475 (bytes)
 void on_get_recycle_mode_cb(int count, const void *payload); // 8431

@@ -36,7 +36,7 @@ const IpcReplyRow kStorageReplies[] = {
     {8440, 1, BY_BYTES, on_net_shares_cb},                             // shares of a server
     {8457, sizeof(ExportDiskRecord), BY_RECORD, on_export_disk_cb},    // export disk
     {8475, 1, BY_BYTES, on_set_recycle_mode_cb},                       // recycle mode set
-    {8496, sizeof(int32_t), AS_ONE, on_storage_status_cb},            // disk entry removed
+    {8496, sizeof(int32_t), AS_ONE, on_del_disk_cb},                  // disk entry removed
     {8507, sizeof(int32_t), AS_ONE, on_net_disk_cb},                   // network disks added
     {8508, sizeof(int32_t), AS_ONE, on_storage_status_cb},            // network disks deleted
     {8529, 1, BY_BYTES, on_quota_info_cb},                             // quotas and groups

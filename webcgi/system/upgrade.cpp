@@ -9,6 +9,7 @@
 #include "OnSystem/system_private.h"
 #include "outside/qxdb.h"
 #include "system/system.h"
+#include "web_utils/cgi_log.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
@@ -102,21 +103,18 @@ void on_get_reboot_state(const char *)
     const char *state = readable(kCoreState) ? "OK" : "NO OK";
     // Only a record that was read, and that holds a zero interval, is
     // written back: while a restore rewrites the store a failed read must
-    // not store an empty record over channel 0's settings.
+    // not store an empty record over channel 0's settings. The page polls
+    // this route until the core is back, so a store that cannot be used
+    // now only skips the repair (the next poll tries again); the answer
+    // is the core's state either way.
     MotionRecord m;
-    if (read_motion(CONFIG_DB_PATH, &m, 0) != 0) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    if (m.interval == 0 || m.email_interval == 0) {
+    if (read_motion(CONFIG_DB_PATH, &m, 0) == 0 && (m.interval == 0 || m.email_interval == 0)) {
         if (m.interval == 0)
             m.interval = kMotionIntervalDefault;
         if (m.email_interval == 0)
             m.email_interval = kMotionIntervalDefault;
-        if (write_motion(CONFIG_DB_PATH, &m) != 0) {
-            cgi_error_to_webserver(CGI_TEXT);
-            return;
-        }
+        if (write_motion(CONFIG_DB_PATH, &m) != 0)
+            CGI_LOG("channel 0 motion intervals not repaired: the store refused the write");
     }
     cgi_writeback_webserver(CGI_TEXT, state);
 }

@@ -204,7 +204,8 @@ json_object *get_ptz_params_json_object(int kind, int event)
 int get_ptz_params_by_json(int event, int kind, json_object *array, PtzActionRecord *record)
 {
     (void)kind;    // the kind selects the store table, not the entries
-    if (event < 0 || event > 7 || !codec::is_array(array) || !record)
+    // Every channel (and alarm input) has its own list: event numbers 0-63.
+    if (event < 0 || event > 63 || !codec::is_array(array) || !record)
         return -1;
     memset(record, 0, sizeof *record);
     size_t n = codec::bounded_length(array, PTZ_ACTION_ENTRIES);

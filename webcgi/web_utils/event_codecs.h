@@ -39,7 +39,7 @@ int get_http_params_by_json(int chn, HttpNotificationParams *params, json_object
 // counting) and event number, as {"acto_ptz_channel", "acto_ptz_type",
 // "acto_ptz_preset", "acto_ptz_patrol"}.
 json_object *get_ptz_params_json_object(int kind, int event);
-// Event number 0 to 7; fills the record from the first 64 items. 0 or -1.
+// Event number 0 to 63; fills the record from the first 64 items. 0 or -1.
 int get_ptz_params_by_json(int event, int kind, json_object *array, PtzActionRecord *record);
 // Reads and stores the list: 1 when it was stored, 0 when there was
 // nothing to store (a missing or unreadable array), -1 when the store

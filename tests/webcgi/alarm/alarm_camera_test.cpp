@@ -163,12 +163,14 @@ TEST_F(CamAlarmTest, ChangeInputsStoresCopiesAndSwitches)
                   0);
         EXPECT_STREQ(h.url, "http://x");
     }
-    // PTZ actions keep the event number 0-7 rule of the codec: channel 4 is stored, then copied.
-    PtzActionRecord p;
-    int32_t n = 0;
-    ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &p, converse_chn_alarmid_to_event_in(1), 2, &n), 0);
-    EXPECT_EQ(p.entry[0].chn_id, 2);
-    EXPECT_EQ(p.entry[0].acto_ptz_patrol, 3);
+    // PTZ actions: channel 4 is stored, then copied, channel 63 included.
+    for (int32_t chn : {4, 2, 63}) {
+        PtzActionRecord p;
+        int32_t n = 0;
+        ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &p, converse_chn_alarmid_to_event_in(1), chn, &n), 0);
+        EXPECT_EQ(p.entry[0].chn_id, chn);
+        EXPECT_EQ(p.entry[0].acto_ptz_patrol, 3) << chn;
+    }
     // Other inputs and channels are untouched; the dialog for input 9 is skipped.
     EXPECT_EQ(event(4, 0).interval, 0);
     EXPECT_EQ(event(3, 1).interval, 0);

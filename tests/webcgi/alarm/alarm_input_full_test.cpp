@@ -137,6 +137,23 @@ TEST_F(AlarmInFullTest, IntervalAloneSetsTheEnableWord)
     EXPECT_EQ(after.email_mode, 0);
 }
 
+// Inputs 8-15 keep their PTZ actions like the first eight: the dialog of
+// input 12 reads back what it saved.
+TEST_F(AlarmInFullTest, DialogPtzActionsOfTheUpperInputsAreKept)
+{
+    AlarmInRecord in = alarm_in(12);
+    ASSERT_EQ(write_alarm_in(CONFIG_DB_PATH, &in), 0);
+    CgiResult r = post("/6027", R"({"alarmId":12,"dialog":{"ptzParams":[{"acto_ptz_channel":6,"acto_ptz_type":3,)"
+                                R"("acto_ptz_pattern":2},{"acto_ptz_channel":2,"acto_ptz_type":1,"acto_ptz_preset":9}]}})");
+    EXPECT_EQ(r.out, kOk);
+    r = post("/6026", R"({"alarmId":12})");
+    EXPECT_NE(r.out.find(R"("ptzParams": [ { "acto_ptz_channel": 6, "acto_ptz_type": 3, "acto_ptz_preset": 0, )"
+                         R"("acto_ptz_patrol": 0 }, { "acto_ptz_channel": 2, "acto_ptz_type": 1, )"
+                         R"("acto_ptz_preset": 9, "acto_ptz_patrol": 0 } ])"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(AlarmInFullTest, DialogStoresEveryAction)
 {
     CgiResult r = post("/6027",

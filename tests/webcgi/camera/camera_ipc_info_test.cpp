@@ -239,13 +239,28 @@ TEST_F(CameraIpcInfoTest, AudioSetSendsMaskAndConfiguration)
         ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>({3372}));
         EXPECT_EQ(hex(r.requests[0].payload), hex(want.b));
     }
-    // A channel outside the channels would reach the camera in the
-    // configuration: refused; a text that does not parse writes nothing.
+    // "chnid" is not a store key here: one outside 0-63 is sent as given in
+    // the configuration and adds no bit; the "channels" still count.
+    struct Case {
+        const char *body;
+        uint64_t mask;
+        int32_t chnid;
+    } cases[] = {
+        {"{\"chnid\": 64, \"channels\": \"011\", \"audioEnable\": 1}", (1ull << 1) | (1ull << 2), 64},
+        {"{\"chnid\": -1, \"audioEnable\": 1}", 0, -1},
+        {"{\"chnid\": 1000000, \"channels\": \"1\", \"audioEnable\": 1}", 1, 1000000},
+        {"{\"chnid\": 63, \"audioEnable\": 1}", 1ull << 63, 63},
+    };
+    for (const Case &c : cases) {
+        daemon.reply_status(3372, 0);
+        CgiResult r = post("/2064", c.body);
+        EXPECT_EQ(r.out, text_answer("OK")) << c.body;
+        ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>({3372})) << c.body;
+        EXPECT_EQ(hex(r.requests[0].payload), hex(Buf(56).u64(0, c.mask).i32(8, c.chnid).i32(12, 1).b)) << c.body;
+    }
+    // A text that does not parse writes nothing.
     Trace before = trace();
-    CgiResult r = post("/2064", "{\"chnid\": 64, \"audioEnable\": 1}");
-    EXPECT_EQ(r.out, kJsonError);
-    EXPECT_TRUE(no_trace(before, r));
-    r = post("/2064", "{\"chnid\": ");
+    CgiResult r = post("/2064", "{\"chnid\": ");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(no_trace(before, r));
 }

@@ -113,17 +113,31 @@ TEST_F(CameraSearchTest, SearchThatFindsNothingAnswersNo)
     }
 }
 
-TEST_F(CameraSearchTest, SearchListsAtMost64Cameras)
+// A large site holds more cameras than the recorder has channels: every
+// whole record of the reply is listed, in reply order; a cut-off record at
+// the end is not.
+TEST_F(CameraSearchTest, SearchListsEveryCameraTheReplyHolds)
 {
-    Found f;
-    f.ip = "10.0.0.1";
     Bytes reply;
-    for (int i = 0; i < 70; i++)
+    for (int i = 1; i <= 70; i++) {
+        Found f;
+        f.ip = "10.0.1." + std::to_string(i);
         reply += f.bytes();
+    }
+    Found cut;
+    cut.ip = "10.0.9.9";
+    reply += cut.bytes().substr(0, 300);
     daemon.reply(3200, reply);
     CgiResult r = post("/2006", "{\"protocol\": 7}");
     EXPECT_EQ(r.body.rfind("{ \"resultString\": \"OK\", \"IPC\": [ ", 0), 0u);
-    EXPECT_EQ(occurrences(r.body, "\"ipAddr\": \"10.0.0.1\""), 64u);
+    EXPECT_EQ(occurrences(r.body, "\"ipAddr\": \"10.0.1."), 70u);
+    size_t at = 0;
+    for (int i = 1; i <= 70; i++) {
+        size_t next = r.body.find("\"ipAddr\": \"10.0.1." + std::to_string(i) + "\"", at);
+        ASSERT_NE(next, std::string::npos) << i;
+        at = next;
+    }
+    EXPECT_EQ(r.body.find("10.0.9.9"), std::string::npos);
     EXPECT_EQ(r.requests[0].payload, le32(7));
 }
 

@@ -342,25 +342,30 @@ TEST_F(Codec, PtzParamsStoreAndAnswerTheEntriesInUse)
     EXPECT_EQ(text(get_ptz_params_json_object(1, 1)), "[ ]");
 }
 
-TEST_F(Codec, PtzParamsAreRefusedOutsideEventsZeroToSeven)
+TEST_F(Codec, PtzParamsAreRefusedOutsideEventsZeroTo63)
 {
     Json req("{\"ptzParams\":[{\"acto_ptz_channel\":2}],\"obj\":{\"acto_ptz_channel\":2}}");
     PtzActionRecord r;
     memset(&r, 0x22, sizeof r);
-    EXPECT_EQ(get_ptz_params_by_json(8, 1, req.get("ptzParams"), &r), -1);
+    EXPECT_EQ(get_ptz_params_by_json(64, 1, req.get("ptzParams"), &r), -1);
     EXPECT_EQ(get_ptz_params_by_json(-1, 1, req.get("ptzParams"), &r), -1);
     EXPECT_EQ(get_ptz_params_by_json(1, 1, req.get("obj"), &r), -1);
     EXPECT_EQ(get_ptz_params_by_json(1, 1, nullptr, &r), -1);
     EXPECT_EQ(get_ptz_params_by_json(1, 1, req.get("ptzParams"), nullptr), -1);
     EXPECT_EQ(r.entry[0].chn_id, 0x22222222);
 
-    EXPECT_EQ(set_ptz_params_by_json(8, 1, req.get("ptzParams")), 0);
+    EXPECT_EQ(set_ptz_params_by_json(64, 1, req.get("ptzParams")), 0);
     EXPECT_EQ(set_ptz_params_by_json(2, 1, req.get("obj")), 0);
     EXPECT_EQ(set_ptz_params_by_json(2, 1, nullptr), 0);
     EXPECT_EQ(set_ptz_params_by_json(2, 64, req.get("ptzParams")), 0) << "no such kind: not stored";
     int32_t count = 0;
-    ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &r, 1, 8, &count), 0);
-    EXPECT_EQ(r.entry[0].acto_ptz_channel, 0);
+    // Events 8-63 have lists of their own, like the first eight.
+    for (int event : {8, 40, 63}) {
+        EXPECT_EQ(set_ptz_params_by_json(event, 1, req.get("ptzParams")), 1) << event;
+        ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &r, 1, event, &count), 0);
+        EXPECT_EQ(r.entry[0].chn_id, event);
+        EXPECT_EQ(r.entry[0].acto_ptz_channel, 2);
+    }
     ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &r, 1, 2, &count), 0);
     EXPECT_EQ(r.entry[0].acto_ptz_channel, 0);
 }

@@ -168,14 +168,23 @@ TEST_F(IntakeTest, UploadGetsTheClientBaseNameInTmp)
 
 TEST_F(IntakeTest, UploadKeepsTheTemporaryForPackageRoutesAndRemovesItAtExit)
 {
+    // These routes never rename the upload, so names a rename into /tmp
+    // would refuse (the customisation package is called "oem.zip") reach
+    // them all the same; the files of those names are left alone.
+    root.write_file("/tmp/qxcore", {'1'});
+    const char *names[] = {"pkg.zip", "oem.zip", "C:\\pkg\\oem.zip", "qxcore", ".hidden.zip", "cgicAbc123", "dir/"};
     for (const char *path : {"/1019", "/oem"}) {
-        CgiResult r = run(upload(path, "aes=1", multipart({{"file", "pkg.zip", "PK"}})));
-        ASSERT_EQ(r.status, 0);
-        ASSERT_EQ(r.body.size(), std::string("[/tmp/cgicXXXXXX & aes=1] file").size()) << r.body;
-        EXPECT_EQ(r.body.substr(0, 10), "[/tmp/cgic");
-        EXPECT_EQ(r.body.substr(16), " & aes=1] file");
-        EXPECT_TRUE(temporaries().empty()) << path;
+        for (const char *name : names) {
+            CgiResult r = run(upload(path, "aes=1", multipart({{"file", name, "PK"}})));
+            ASSERT_EQ(r.status, 0) << path << " " << name;
+            ASSERT_EQ(r.body.size(), std::string("[/tmp/cgicXXXXXX & aes=1] file").size()) << path << " " << name;
+            EXPECT_EQ(r.body.substr(0, 10), "[/tmp/cgic");
+            EXPECT_EQ(r.body.substr(16), " & aes=1] file");
+            EXPECT_TRUE(temporaries().empty()) << path << " " << name;
+        }
     }
+    EXPECT_EQ(root.read_file("/tmp/qxcore"), "1");
+    EXPECT_FALSE(root.exists("/tmp/oem.zip"));
 }
 
 TEST_F(IntakeTest, UploadsWithoutAUsableFileAreNotDispatched)

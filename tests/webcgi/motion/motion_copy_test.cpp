@@ -205,6 +205,36 @@ TEST_F(MotionCopyTest, DialogIsSavedForItsOwnChannelBeforeTheCopy)
     }
 }
 
+// The PTZ actions of the dialog are kept for every channel: the dialog of
+// channel 40 saves its list and reads it back as channel 7's does.
+TEST_F(MotionCopyTest, DialogPtzActionsAreStoredForEveryChannel)
+{
+    const std::string ptz = R"("ptzType":1,"ptzParams":[{"acto_ptz_channel":3,"acto_ptz_type":1,"acto_ptz_preset":12},)"
+                            R"({"acto_ptz_channel":5,"acto_ptz_type":2,"acto_ptz_patrol":4}])";
+    for (int32_t chn : {7, 40}) {
+        const std::string c = std::to_string(chn);
+        CgiResult r = post("/6112", R"({"chnid":)" + c + R"(,"copyCnt":0,"dialog":{"chnid":)" + c +
+                                        R"(,"ptzChnId":)" + c + "," + ptz + "}}");
+        EXPECT_EQ(r.out, text_answer("OK")) << chn;
+        ASSERT_FALSE(r.requests.empty());
+        EXPECT_EQ(r.requests[0].code, 1403);
+        EXPECT_EQ(r.requests[0].payload, le32(chn));
+    }
+    const std::string want = json_answer(
+        "{ \"ptzInfo\": [ { \"acto_ptz_channel\": 3, \"acto_ptz_type\": 1, \"acto_ptz_preset\": 12, "
+        "\"acto_ptz_patrol\": 0 }, { \"acto_ptz_channel\": 5, \"acto_ptz_type\": 2, \"acto_ptz_preset\": 0, "
+        "\"acto_ptz_patrol\": 4 } ] }");
+    for (int32_t chn : {7, 40}) {
+        EXPECT_EQ(post("/6161", R"({"type":1,"chn_id":)" + std::to_string(chn) + "}").out, want) << chn;
+        PtzActionRecord p;
+        int32_t n = 0;
+        ASSERT_EQ(read_ptz_params(CONFIG_DB_PATH, &p, 1, chn, &n), 0);
+        EXPECT_EQ(p.entry[0].chn_id, chn);
+        EXPECT_EQ(p.entry[1].chn_id, chn);
+    }
+    EXPECT_EQ(post("/6161", R"({"type":1,"chn_id":41})").out, json_answer("{ \"ptzInfo\": [ ] }"));
+}
+
 TEST_F(MotionCopyTest, NoValidSourceChannelMeansNoTrace)
 {
     Bytes before0 = channel_state(0), before2 = channel_state(kSrc);

@@ -148,6 +148,38 @@ TEST_F(CertTest, CreateSendsTheRecordAfterPreparingTheSigningDirectory)
     }
 }
 
+// A recorder that never had certificates has no certificate directory: the
+// first request makes it. Where it cannot be made the daemon is not asked.
+TEST_F(CertTest, CreateMakesTheCertificateDirectoryOrRefuses)
+{
+    const std::string body = R"({"InstallType":1,"Country":"GB","CommonName":"nvr.example"})";
+    struct Case {
+        const char *name;
+        const char *blocker; // a plain file where a directory must go, or ""
+        const char *answer;
+    } cases[] = {
+        {"no certificate directory", "", "OK"},
+        {"a file in place of the directory", "/mnt/nand/ssl", "CGI ERROR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("rm -rf '" + root.path("/mnt/nand/ssl") + "'").c_str()), 0);
+        if (c.blocker[0])
+            root.write_file(c.blocker, "not a directory");
+        daemon.reply(3316, le32(0));
+        CgiResult r = post("/7080", body);
+        EXPECT_EQ(r.out, text_answer(c.answer));
+        if (std::string(c.answer) == "OK") {
+            EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3316}));
+            EXPECT_TRUE(root.exists("/mnt/nand/ssl/demoCA/newcerts"));
+            EXPECT_EQ(root.read_file("/mnt/nand/ssl/demoCA/serial"), "01\n");
+        } else {
+            EXPECT_TRUE(r.requests.empty());
+            EXPECT_EQ(root.read_file(c.blocker), "not a directory");
+        }
+    }
+}
+
 TEST_F(CertTest, CertificateAndRequestDetails)
 {
     SslParamsRecord cert = ssl_params("GBR", "nvr.example", "a@b.example", "2025-01-01 - 2026-01-01");
@@ -213,6 +245,12 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
         const char *answer;
     } cases[] = {
         {"installed", "/tmp/my-cert_1.pem", "/tmp/my-cert_1.pem", true, le32(1), "OK"},
+        // Names as users give them, each one word of the command lines.
+        {"name with a blank", "/tmp/my cert.pem", "/tmp/my cert.pem", true, le32(1), "OK"},
+        {"name with shell characters", "/tmp/a'$(touch pwned)`x`;b&c.pem", "/tmp/a'$(touch pwned)`x`;b&c.pem", true,
+         le32(1), "OK"},
+        {"name in another script", "/tmp/\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87.pem", "/tmp/\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87.pem", false,
+         le32(1), "OK"},
         {"first certificate", "/tmp/cert.pem", "/tmp/cert.pem", false, le32(1), "OK"},
         {"with a parameter", "/tmp/cert.pem & abc", "/tmp/cert.pem", true, le32(1), "OK"},
         {"daemon refuses", "/tmp/cert.pem", "/tmp/cert.pem", true, le32(0), "Error"},
@@ -239,6 +277,31 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
         // The profile tool only checked the file: the settings are as they were.
         EXPECT_EQ(trace().stores, stores);
     }
+    EXPECT_FALSE(pwned());
+}
+
+// What the certificate page sends: the file as a multipart upload, its name
+// as the user's system gives it.
+TEST_F(CertTest, InstallTakesTheBrowsersUpload)
+{
+    for (const char *name : {"C:\\certs\\my cert.pem", "server.crt"}) {
+        SCOPED_TRACE(name);
+        root.write_file(kCert, "OLD CERT");
+        daemon.reply(3318, le32(1));
+        const std::string boundary = "cert-xyz";
+        CgiRequest req = nvrtest::get("/7084");
+        req.method = "POST";
+        req.content_type = "multipart/form-data; boundary=" + boundary;
+        req.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                   "\"\r\nContent-Type: application/x-x509-ca-cert\r\n\r\n" + pem_.cert + "\r\n--" + boundary +
+                   "--\r\n";
+        CgiResult r = run_env(req);
+        EXPECT_EQ(r.out, text_answer("OK"));
+        EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
+        EXPECT_EQ(root.read_file(kCert), pem_.cert);
+        EXPECT_EQ(root.read_file(kSaved), "OLD CERT");
+        EXPECT_EQ(root.list("/tmp"), std::vector<std::string>{});
+    }
 }
 
 TEST_F(CertTest, InstallRefusesOtherFilesAndPaths)
@@ -258,6 +321,7 @@ TEST_F(CertTest, InstallRefusesOtherFilesAndPaths)
         "/tmp/",
         "/tmp/.",
         "/tmp/..",
+        // Names that are no upload (nothing of that name in /tmp).
         "/tmp/a b.pem",
         "/tmp/a;touch pwned",
         "/tmp/$(touch pwned)",
@@ -383,9 +447,14 @@ TEST_F(CertTest, SwitchHttps)
         {"on without a certificate", false, "{\"httpsenable\": 1}", text_answer("NOFILE"), "-", 5},
         {"off without a certificate", false, "{\"httpsenable\": 0}", text_answer("OK"), le32(0), 0},
         {"on with a certificate", true, "{\"httpsenable\": \"1\"}", text_answer("OK"), le32(1), 1},
+        // Other member types read as json-c converts them.
+        {"true with a certificate", true, "{\"httpsenable\": true}", text_answer("OK"), le32(1), 1},
+        {"true without a certificate", false, "{\"httpsenable\": true}", text_answer("NOFILE"), "-", 5},
+        {"false", true, "{\"httpsenable\": false}", text_answer("OK"), le32(0), 0},
+        {"a fraction", true, "{\"httpsenable\": 1.5}", text_answer("OK"), le32(1), 1},
+        {"a word", true, "{\"httpsenable\": \"on\"}", text_answer("OK"), le32(0), 0},
         {"not JSON", true, "httpsenable=1", "", "-", 5},
         {"no member", true, "{}", "", "-", 5},
-        {"no number", true, "{\"httpsenable\": \"on\"}", "", "-", 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -253,9 +253,39 @@ TEST_F(P2pTest, SwitchOffStoresThenSendsTheRecord)
     }
 }
 
+// The switch reads its member as json-c converts it, as the other pages'
+// switches do: true is on, false and words are off.
+TEST_F(P2pTest, SwitchTakesOtherMemberTypesAsJsonConvertsThem)
+{
+    daemon.reply_status(3700, 0);
+    daemon.reply_status(3701, 0);
+    struct Case {
+        const char *body;
+        int32_t code;
+        int32_t enable; // first word of 3700
+    } cases[] = {
+        {"{\"enableP2P\": true}", 3700, 1},
+        {"{\"enableP2P\": 1.5}", 3700, 1},
+        {"{\"enableP2P\": \"1\"}", 3700, 1},
+        {"{\"enableP2P\": false}", 3701, 0},
+        {"{\"enableP2P\": \"on\"}", 3701, 0},
+        {"{\"enableP2P\": null}", 3701, 0},
+    };
+    for (const Case &c : cases) {
+        CgiResult r = post("/7061", c.body);
+        ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{c.code})) << c.body;
+        if (c.code == 3700) {
+            EXPECT_EQ(r.out, text_answer("ERR_OK")) << c.body;
+            EXPECT_EQ(r.requests[0].payload, Buf(484).i32(0, c.enable).b) << c.body;
+        } else {
+            EXPECT_EQ(r.out, text_answer("OK")) << c.body;
+        }
+    }
+}
+
 TEST_F(P2pTest, SwitchRefusalsAndBrokenStore)
 {
-    for (const char *body : {"", "nope", "{}", "{\"enableP2P\": \"on\"}", "{\"enableP2P\": 1.5}"}) {
+    for (const char *body : {"", "nope", "{}", "[1]"}) {
         Trace before = trace();
         CgiResult r = post("/7061", body);
         EXPECT_EQ(r.out, "") << body;

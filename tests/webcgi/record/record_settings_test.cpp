@@ -131,8 +131,11 @@ TEST_F(RecordSettingsTest, AnrReplyAnswers)
     } cases[] = {
         {"all done", anr_reply(2, 1, {0, 0}), "{ \"resp\": 0 }"},
         {"two channels, one failed", anr_reply(2, 1, {0, 5}), "{ \"resp\": -1 }"},
-        {"the only channel failed", anr_reply(1, 1, {3}), "{ \"resp\": -1 }"},
-        {"failed, flag clear", anr_reply(1, 0, {3}), "{ \"resp\": -1 }"},
+        // The failure is the page's only when flagged and for two channels or more.
+        {"the only channel failed", anr_reply(1, 1, {3}), "{ \"resp\": 0 }"},
+        {"the only channel failed, flag clear", anr_reply(1, 0, {3}), "{ \"resp\": 0 }"},
+        {"two channels failed, flag clear", anr_reply(2, 0, {3, 3}), "{ \"resp\": 0 }"},
+        {"both failed, other flag", anr_reply(2, -1, {3, 3}), "{ \"resp\": -1 }"},
         {"a failure past the count", anr_reply(1, 1, {0, 7}), "{ \"resp\": 0 }"},
         {"count past the results", anr_reply(1000, 1, std::vector<int32_t>(64, 0)), "{ \"resp\": 0 }"},
         {"count past the results, last failed", [] {

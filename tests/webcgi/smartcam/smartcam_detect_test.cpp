@@ -181,14 +181,14 @@ TEST_F(SmartCamTest, DetectionGetPagesAnswerTheirObjects)
         {"/6142", R"({"channel":4})", 3243, d.b, R"({ "enable": 1, "tracks": 9 })"},
         {"/6172", R"({"channel":4})", 3268, lr.b,
          R"({ "region": "lg", "left_enable": 1, "remove_enable": 0, "min_time": 15, "sensitivity": 3, "polygonX": "lx", "polygonY": "ly" })"},
-        {"/6157", R"({"channel":70})", 3257, Buf(44).i32(4, 1).i32(8, 2).b, R"({ "support": 1, "type": 2 })"},
+        {"/6157", R"({"channel":4})", 3257, Buf(44).i32(4, 1).i32(8, 2).b, R"({ "support": 1, "type": 2 })"},
     };
     for (const Case &c : cases) {
         daemon.reply(c.code, c.reply);
         CgiResult r = post(c.path, c.body);
         EXPECT_EQ(r.out, json_answer(c.answer)) << c.path;
         ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>{c.code}) << c.path;
-        EXPECT_EQ(r.requests[0].payload, c.path == std::string("/6157") ? le32(70) : le32(4)) << c.path;
+        EXPECT_EQ(r.requests[0].payload, le32(4)) << c.path;
         // A short reply and no reply are the JSON error.
         daemon.reply(c.code, c.reply.substr(0, c.reply.size() - 1));
         EXPECT_EQ(post(c.path, c.body).out, kJsonError) << c.path;
@@ -200,7 +200,7 @@ TEST_F(SmartCamTest, DetectionGetPagesAnswerTheirObjects)
 TEST_F(SmartCamTest, GetPagesCheckTheChannel)
 {
     for (const char *path : {"/6132", "/6134", "/6136", "/6138", "/6140", "/6142", "/6144", "/6146", "/6154",
-                             "/6172", "/6194"}) {
+                             "/6157", "/6172", "/6194"}) {
         for (const char *body : {R"({"channel":64})", R"({"channel":-1})", "{}"}) {
             CgiResult r = post(path, body);
             EXPECT_EQ(r.out, kJsonError) << path << body;

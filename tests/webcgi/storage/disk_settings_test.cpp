@@ -1,6 +1,7 @@
 // "/6101" disk property and group, "/6103" disk number, "/6207" removing a
 // disk entry.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "storage_fixture.h"
 
@@ -187,12 +188,62 @@ TEST_F(DiskSettingsTest, RefusedRemoveRequestsDoNothing)
     }
 }
 
-TEST_F(DiskSettingsTest, RemoveWithoutReplyAnswersCgiErrorAndStillLogs)
+TEST_F(DiskSettingsTest, RemoveWithoutReplyAnswersCgiErrorKeepsTheEntryAndStillLogs)
 {
+    DiskRecord s = stored(6, 1, "WDC");
+    s.group = 3;
+    write_disk(CONFIG_DB_PATH, &s);
+    const Trace before = trace();
     CgiResult r = post("/6207", "{\"port\": 6, \"hddType\": 1}");
     EXPECT_EQ(r.out, text_answer("CGI ERROR"));
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3496, 3485}));
     expect_oplog(r.requests[1], 224, 900, 6);
+    // The daemon never said it dropped the disk: its entry stays.
+    EXPECT_EQ(trace().stores, before.stores);
+}
+
+// Every table of the store refuses changes from now on (reads still work).
+void refuse_store_writes(const TestRoot &root)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(root.path(CONFIG_DB_PATH).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::vector<std::string> tables;
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.push_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string &t : tables)
+        for (const char *op : {"INSERT", "UPDATE", "DELETE"}) {
+            std::string sql = "CREATE TRIGGER \"refuse_" + t + "_" + op + "\" BEFORE " + op + " ON \"" + t +
+                              "\" BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        }
+    sqlite3_close(db);
+}
+
+// The daemon is told first and the entry cleared on its reply: a store that
+// refuses the entry then must not let the page believe the entry is gone.
+TEST_F(DiskSettingsTest, RemoveAnswersCgiErrorWhenTheEntryCannotBeStoredAfterTheReply)
+{
+    DiskRecord s = stored(6, 1, "WDC");
+    s.group = 3;
+    write_disk(CONFIG_DB_PATH, &s);
+    qxdb::close_all();
+    const TestRoot &r00t = root;
+    daemon.reply_default([&r00t](int32_t code) {
+        if (code == 3496)
+            refuse_store_writes(r00t);
+        return std::vector<DaemonReply>{{code + 5000, le32(0)}};
+    });
+    CgiResult r = post("/6207", "{\"port\": 6, \"hddType\": 1}");
+    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    ASSERT_GE(r.requests.size(), 1u);
+    EXPECT_EQ(r.requests[0].code, 3496);
+    DiskRecord after;
+    ASSERT_EQ(read_disk(CONFIG_DB_PATH, &after, 6), 0);
+    EXPECT_EQ(bytes_of(after), bytes_of(s));
 }
 
 } // namespace

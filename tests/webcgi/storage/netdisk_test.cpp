@@ -178,10 +178,12 @@ TEST_F(NetDiskTest, AddOrEditIntoAStoreThatFailsTellsNobody)
     EXPECT_TRUE(r.requests.empty());
 }
 
-TEST_F(NetDiskTest, EditReplacesTheRecordAndLogsIt)
+TEST_F(NetDiskTest, EditReplacesTheShareKeepsGroupAndPropertyAndLogsIt)
 {
+    // Group and property as the disk page set them ("/6101").
     DiskRecord old = share(9, 3, "old", "srv", "/x", "u", "p");
     old.group = 2;
+    old.property = 0;
     write_disk(CONFIG_DB_PATH, &old);
     struct Case {
         const char *body;
@@ -194,7 +196,12 @@ TEST_F(NetDiskTest, EditReplacesTheRecordAndLogsIt)
         // Another type gets an empty kind text in the log.
         {R"({"port":9,"type":5,"address":"h"})", share(9, 5, "", "h", "", "", ""), ""},
     };
-    for (const Case &c : cases) {
+    for (Case &c : cases) {
+        c.want.group = 2;
+        c.want.property = 0;
+        // The record the previous case left must still be a network disk.
+        DiskRecord again = old;
+        write_disk(CONFIG_DB_PATH, &again);
         daemon.reply_status(3439, 4);
         CgiResult r = post("/6203", c.body);
         EXPECT_EQ(r.out, json(R"({ "status": 0, "res": 4 })")) << c.body;
@@ -209,6 +216,39 @@ TEST_F(NetDiskTest, EditReplacesTheRecordAndLogsIt)
                              R"({"port":"nine"})", R"({"port":9,"type":"x"})", "not json"})
         expect_refused(post_json("/6203", body), body);
     EXPECT_EQ(store_snapshot(), before);
+}
+
+TEST_F(NetDiskTest, EditOfASlotWithoutAnEnabledNetworkDiskStartsFresh)
+{
+    struct Case {
+        const char *what;
+        DiskRecord held; // slot 0: nothing stored
+    } cases[] = {
+        {"empty slot", DiskRecord{}},
+        {"local disk", [] {
+             DiskRecord d = share(9, 1, "WDC", "", "", "", "");
+             d.group = 3;
+             d.property = 0;
+             return d;
+         }()},
+        {"disabled network disk", [] {
+             DiskRecord d = share(9, 10, "NAS", "srv", "/x", "", "");
+             d.enable = 0;
+             d.group = 3;
+             d.property = 0;
+             return d;
+         }()},
+    };
+    for (const Case &c : cases) {
+        DiskRecord blank;
+        memset(&blank, 0, sizeof blank);
+        blank.slot = 9;
+        write_disk(CONFIG_DB_PATH, c.held.slot ? &c.held : &blank);
+        daemon.reply_status(3439, 0);
+        CgiResult r = post("/6203", R"({"port":9,"type":3,"address":"srv2","directory":"/y"})");
+        EXPECT_EQ(r.out, json(R"({ "status": 0, "res": 0 })")) << c.what;
+        EXPECT_EQ(hex(bytes_of(stored_disk(9))), hex(bytes_of(share(9, 3, "", "srv2", "/y", "", "")))) << c.what;
+    }
 }
 
 TEST_F(NetDiskTest, DeleteAnnouncesTheSlotsAndLogsTheStoredOnes)

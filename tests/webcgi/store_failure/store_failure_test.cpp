@@ -318,6 +318,12 @@ Outcome run_route(const std::string &path, const RouteRequest &rq, const Broken 
     return o;
 }
 
+// Routes whose answer reports what the store does not decide: "/1005" tells
+// the polling page whether the core daemon is up; its repair of channel 0's
+// motion intervals is only skipped when the store fails. Their answer must
+// stay the same as with a working store, and still nothing goes to the daemon.
+const std::set<std::string> kStateAnswers = {"/1005"};
+
 std::vector<std::string> route_paths()
 {
     std::vector<std::string> paths;
@@ -349,8 +355,12 @@ TEST_P(StoreFailure, SetRouteNeitherAnswersSuccessNorTellsTheDaemon)
         Outcome bad = run_route(path, rq, &how);
         const CgiResult &r = bad.result;
         std::string what = std::string(name_of(how)) + ": ";
-        if (r.body == "OK" || (!ok.result.out.empty() && r.out == ok.result.out))
+        if (kStateAnswers.count(path)) {
+            if (r.out != ok.result.out)
+                faults += what + "state answer changed: " + r.out.substr(0, 200) + "\n";
+        } else if (r.body == "OK" || (!ok.result.out.empty() && r.out == ok.result.out)) {
             faults += what + "answered success: " + r.out.substr(0, 200) + "\n";
+        }
         if (!r.requests.empty())
             faults += what + "daemon requests " + ::testing::PrintToString(codes_of(r.requests)) + "\n";
         if (r.status != 0)

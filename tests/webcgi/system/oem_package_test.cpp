@@ -175,4 +175,17 @@ TEST_F(OemTest, OnlyAnUploadInTmpIsOpenedOrRemoved)
     EXPECT_TRUE(root.exists("/mnt/nand2/oem_upload"));
 }
 
+// The package the page offers is called "oem.zip" (and Windows browsers
+// send its whole path): the route gets it like any other name.
+TEST_F(OemTest, PackageNamedOemZipIsInstalled)
+{
+    for (const char *name : {"oem.zip", "C:\\Users\\me\\oem.zip"}) {
+        root.mkdirs("/mnt/nand2");
+        CgiResult r = upload("/oem", name, package_of(zip_of(kGoodMembers)), "aes=" + kKey);
+        EXPECT_EQ(r.out, kOk) << name;
+        EXPECT_EQ(root.read_file("/mnt/nand2/web/title.txt"), "Vantrel NVR\n") << name;
+        EXPECT_EQ(root.list("/tmp"), std::vector<std::string>{}) << name;
+    }
+}
+
 } // namespace

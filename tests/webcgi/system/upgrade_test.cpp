@@ -113,13 +113,21 @@ TEST_F(UpgradeTest, StateAnswersWhetherTheCoreIsUpAndRepairsChannel0Motion)
     EXPECT_TRUE(r.requests.empty());
 }
 
-TEST_F(UpgradeTest, StateNeverWritesAnEmptyRecordOverAStoreItCannotRead)
+// The page polls the state while a restore rewrites the store: a store that
+// cannot be read skips the repair (no empty record is written over it) and
+// the answer still says whether the core is up.
+TEST_F(UpgradeTest, StateWithAStoreItCannotReadStillAnswersTheCoreState)
 {
-    root.write_file("/tmp/qxcore", "1");
-    break_store();
-    CgiResult r = get("/1005");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
-    EXPECT_TRUE(r.requests.empty());
+    for (bool up : {false, true}) {
+        if (up)
+            root.write_file("/tmp/qxcore", "1");
+        break_store();
+        Trace before = trace();
+        CgiResult r = get("/1005");
+        EXPECT_EQ(r.out, text_answer(up ? "OK" : "NO OK"));
+        EXPECT_TRUE(r.requests.empty());
+        EXPECT_EQ(trace().stores, before.stores);
+    }
 }
 
 } // namespace
