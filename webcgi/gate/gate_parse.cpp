@@ -94,8 +94,10 @@ GateCookieResult gate_cookie_session(const char *cookie, char (&id)[GATE_SESSION
             continue;
         // Two ids in one request: which one the browser meant cannot be
         // told, so neither is taken.
-        if (++found > 1)
+        if (++found > 1) {
+            id[0] = '\0';
             return GATE_COOKIE_BAD;
+        }
         const char *v = eq + 1;
         const char *ve = end;
         while (v < ve && is_space(*v))

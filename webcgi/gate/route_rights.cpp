@@ -151,14 +151,20 @@ const GateRightRow *gate_right_rows(int *count)
     return kRows;
 }
 
-GateNeed gate_route_need(const char *path)
+int gate_route_row(const char *path)
 {
     if (!path)
-        return NEED_UNKNOWN;
-    for (const GateRightRow &row : kRows)
-        if (covers(row, path))
-            return row.need;
-    return NEED_UNKNOWN;
+        return -1;
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; i++)
+        if (covers(kRows[i], path))
+            return static_cast<int>(i);
+    return -1;
+}
+
+GateNeed gate_route_need(const char *path)
+{
+    int i = gate_route_row(path);
+    return i < 0 ? NEED_UNKNOWN : kRows[i].need;
 }
 
 const char *gate_need_name(GateNeed need)

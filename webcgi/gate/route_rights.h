@@ -37,6 +37,9 @@ struct GateRightRow {
 // The table, and its length.
 const GateRightRow *gate_right_rows(int *count);
 
+// Index of the row that decides for a path, or -1.
+int gate_route_row(const char *path);
+
 // The need of one path (NEED_UNKNOWN when no row covers it).
 GateNeed gate_route_need(const char *path);
 
