@@ -379,16 +379,34 @@ TEST_F(GateTest, RefusedUploadLeavesNoFile)
     EXPECT_FALSE(root.exists("/tmp/alarm.wav"));
 }
 
-TEST_F(GateTest, TheDeviceSettingTurnsTheGateOff)
+TEST_F(GateTest, AnAdministratorTurnsTheGateOffWithTheDeviceSetting)
 {
-    set_param_int(CONFIG_DB_PATH, "web_gate", 0);
-    CgiRequest req = nvrtest::get("/6070");
-    CgiRequest off = req;
+    std::string admin = login("admin", kAdminMd5);
+    std::string op = login("operator", kOperatorMd5);
+    CgiRequest off = nvrtest::get("/6070");
     off.env["NVR_GATE"] = "off";
-    EXPECT_EQ(run(gated(req, Opts())).out, run(off).out);
-    // And the login then records nothing either.
-    login("admin", kAdminMd5);
-    EXPECT_FALSE(root.exists(GATE_STATE_FILE));
+    const std::string list = run(off).out;
+
+    // Only administrators reach the factory options, and only 0 and 1 are taken.
+    EXPECT_EQ(ask(nvrtest::get("/vb.htm", "webgate=0"), op).out.substr(0, kForbidden.size()), kForbidden);
+    for (const char *bad : {"webgate=", "webgate=2", "webgate=off"})
+        EXPECT_EQ(ask(nvrtest::get("/vb.htm", bad), admin).out, text_answer("ERROR")) << bad;
+    EXPECT_FALSE(dispatched(run(gated(nvrtest::get("/6070"), Opts()))));
+
+    EXPECT_EQ(ask(nvrtest::get("/vb.htm", "webgate=0"), admin).out, text_answer("OK"));
+    // Off, the program is the route table alone: no session asked for,
+    // none recorded, a login answered as the route answers it.
+    EXPECT_EQ(run(gated(nvrtest::get("/6070"), Opts())).out, list);
+    std::string id = login("admin", kAdminMd5);
+    EXPECT_EQ(id.size(), 32u);
+    GateState st;
+    gate_state_read(&st);
+    EXPECT_LT(gate_find_session(st, id.c_str()), 0);
+
+    // On again, from anyone, since nothing stands in the way.
+    EXPECT_EQ(run(gated(nvrtest::get("/vb.htm", "webgate=1"), Opts())).out, text_answer("OK"));
+    EXPECT_FALSE(dispatched(run(gated(nvrtest::get("/6070"), Opts()))));
+    EXPECT_TRUE(dispatched(ask(nvrtest::get("/6070"), admin)));
 }
 
 // Many processes at once: logins that fill the table and requests that
