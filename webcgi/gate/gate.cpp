@@ -168,7 +168,9 @@ int secure_random(unsigned char *buf, size_t size)
     }
     if (got == size)
         return 0;
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    // Kernels without getrandom: the same source through its device.
+    char dev[128];
+    int fd = open(nvr_path(dev, sizeof dev, "/dev/urandom"), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     while (got < size) {
