@@ -194,7 +194,7 @@ n=0
 rig_restore
 while IFS='|' read -r name prog method path body_a body_b; do
     n=$((n + 1))
-    "$SRC/demo/lighttpd-conf.sh" "$RIG_ROOT" "$PORT" "$prog" "$W/www$n" >"$W/lighttpd$n.conf"
+    NVR_GATE=off "$SRC/demo/lighttpd-conf.sh" "$RIG_ROOT" "$PORT" "$prog" "$W/www$n" >"$W/lighttpd$n.conf"
     lighttpd -D -f "$W/lighttpd$n.conf" </dev/null 2>"$W/lighttpd$n.err" &
     WEB_PID=$!
     i=0

@@ -40,7 +40,7 @@ while [ ! -S "$ROOT/var/run/qxsocket" ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i
 BODY='{"id":0,"streamType":0,"startTime":"2024-03-01T08:00:00Z","endTime":"2024-03-01T09:00:00Z"}'
 printf '%s' "$BODY" >"$W/body"
 download() {
-    env -i NVR_ROOT="$ROOT" REQUEST_METHOD=POST CONTENT_TYPE=application/json \
+    env -i NVR_ROOT="$ROOT" NVR_GATE=off REQUEST_METHOD=POST CONTENT_TYPE=application/json \
         CONTENT_LENGTH=${#BODY} PATH_INFO=/4013 TZ=UTC \
         /usr/bin/time -f '%e %M' -o "$W/time" "$CGI" <"$W/body"
 }

@@ -29,7 +29,7 @@ rig_make_root() {
     # The plate list has its own store file, made by its first use: a
     # recorder in service has it, so the root starts with one plate in it.
     printf '{"cnt":1,"plate":[["white","BENCH01"]]}' |
-        env NVR_ROOT="$RIG_ROOT" REQUEST_METHOD=POST PATH_INFO=/6184 CONTENT_TYPE=application/json \
+        env NVR_ROOT="$RIG_ROOT" NVR_GATE=off REQUEST_METHOD=POST PATH_INFO=/6184 CONTENT_TYPE=application/json \
             "$BUILD/webcgi/webcgi" >/dev/null
     [ -f "$RIG_ROOT/mnt/nand/app/anpr.db" ] || { echo "bench: no plate list store" >&2; return 1; }
     cp -a "$RIG_ROOT" "$RIG_PRISTINE"
@@ -124,7 +124,7 @@ rig_env() {
     n=$1 path=$2
     shift 2
     envf="$W/req/$n.env"
-    env NVR_ROOT="$RIG_ROOT" PATH_INFO="$path" \
+    env NVR_ROOT="$RIG_ROOT" NVR_GATE=off PATH_INFO="$path" \
         REQUEST_METHOD="$(sed -n 's/^REQUEST_METHOD=//p' "$envf")" \
         QUERY_STRING="$(sed -n 's/^QUERY_STRING=//p' "$envf")" \
         CONTENT_TYPE="$(sed -n 's/^CONTENT_TYPE=//p' "$envf")" \

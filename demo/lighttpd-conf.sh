@@ -17,7 +17,7 @@ TOOLS=${5:-}
 mkdir -p "$CONF/htdocs" "$CONF/log" "$ROOT/tmp"
 
 env_items="\"NVR_ROOT\" => \"$ROOT\", \"PATH\" => \"${TOOLS:+$TOOLS:}/usr/local/bin:/usr/bin:/bin\""
-for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS NVR_GATE; do
     eval "val=\${$v:-}"
     [ -n "$val" ] && env_items="$env_items, \"$v\" => \"$val\""
 done

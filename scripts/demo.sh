@@ -115,49 +115,56 @@ bold "Demo recorder: webcgi behind lighttpd at $URL"
 echo "device root $ROOT (store seeded from demo/seed.txt, daemon replies from demo/scenario.txt)"
 
 J='Content-Type: application/json'
-C='Cookie: userName=admin'
+JAR=$DEMO/cookies.txt
+step "Without a session only the login page's routes answer: the user list is refused" "$URL/6070"
 step "Log in as admin (the page sends the MD5 digest of the password \"admin\")" \
     -H "$J" -d "{\"userName\":\"admin\",\"md5\":\"$(md5 admin)\"}" "$URL/1000"
-step "List the user accounts" -H "$C" "$URL/6070"
-step "Add an operator account \"nightshift\" (password night-2024)" -H "$J" -H "$C" \
+# The page keeps the answered session id in the "sessionId" cookie; curl
+# keeps it in a cookie jar, sent with every request from here on.
+SID=$(sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p' "$DEMO/tour/$n.txt")
+printf '# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tuserName\tadmin\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsessionId\t%s\n' \
+    "$SID" >"$JAR"
+printf '  (session %s kept in the cookie jar %s)\n' "$SID" "$JAR"
+step "List the user accounts" -b "$JAR" "$URL/6070"
+step "Add an operator account \"nightshift\" (password night-2024)" -H "$J" -b "$JAR" \
     -d "{\"name\":\"nightshift\",\"password\":\"$(md5 night-2024)\",\"type\":1,\"permission\":511,\"remotePermission\":511,\"localliveview\":\"1111111100000000\",\"localplayback\":\"1111111100000000\",\"remoteliveview\":\"1111111100000000\",\"remoteplayback\":\"0000000000000000\",\"localLiveView\":1,\"localPlayback\":1,\"remoteLiveView\":1}" \
     "$URL/6071"
 step "Log in as the new account" \
     -H "$J" -d "{\"userName\":\"nightshift\",\"md5\":\"$(md5 night-2024)\"}" "$URL/1000"
-step "List the disks (live state from the core daemon, network disks from the store)" -H "$C" "$URL/6100"
-step "Disk health: the S.M.A.R.T. self-evaluation of the disk in slot 1" -H "$J" -H "$C" \
+step "List the disks (live state from the core daemon, network disks from the store)" -b "$JAR" "$URL/6100"
+step "Disk health: the S.M.A.R.T. self-evaluation of the disk in slot 1" -H "$J" -b "$JAR" \
     -d '{"num":1,"port":[1]}' "$URL/6206"
-step "List the cameras" -H "$C" "$URL/2001"
-step "Search the network for ONVIF cameras not yet bound (the daemon lists what it found)" -H "$J" -H "$C" \
+step "List the cameras" -b "$JAR" "$URL/2001"
+step "Search the network for ONVIF cameras not yet bound (the daemon lists what it found)" -H "$J" -b "$JAR" \
     -d '{"protocol":0,"nic":"eth0"}' "$URL/2006"
-step "Read the stream settings of the first camera (the camera's offer and current settings)" -H "$J" -H "$C" \
+step "Read the stream settings of the first camera (the camera's offer and current settings)" -H "$J" -b "$JAR" \
     -d '{"chnid":0}' "$URL/2009"
-step "Read the image display settings of the first camera (kept by the camera)" -H "$J" -H "$C" \
+step "Read the image display settings of the first camera (kept by the camera)" -H "$J" -b "$JAR" \
     -d '{"id":0}' "$URL/2021"
-step "Turn its mirror on (the camera answers whether it took the change)" -H "$J" -H "$C" \
+step "Turn its mirror on (the camera answers whether it took the change)" -H "$J" -b "$JAR" \
     -d '{"id":0,"colorkiller":0,"modestarthour":18,"modestophour":6,"mirctrl":1,"localdisplay":1}' "$URL/2022"
-step "Read one web parameter of the first camera (passed through the core daemon)" -H "$J" -H "$C" \
+step "Read one web parameter of the first camera (passed through the core daemon)" -H "$J" -b "$JAR" \
     -d '{"id":0,"pagename":"video","httpname":"image.cgi","key":"brightness"}' "$URL/2023"
-step "Set that parameter to 60" -H "$J" -H "$C" \
+step "Set that parameter to 60" -H "$J" -b "$JAR" \
     -d '{"id":0,"pagename":"video","httpname":"image.cgi","key":"brightness","value":"60"}' "$URL/2024"
-step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -H "$C" -d '{"chnid":1}' "$URL/6010"
-step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -H "$C" \
+step "Read the motion settings of the second channel (chnid 1, \"Car park\")" -H "$J" -b "$JAR" -d '{"chnid":1}' "$URL/6010"
+step "Change them: more sensitive, record channels 2 and 3, trigger alarm output 1" -H "$J" -b "$JAR" \
     -d '{"camId":1,"enable":1,"sensitivity":6,"triChannels":"0110000000000000","triAlarms":1,"interval":20,"motionTable":"00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff","enableQX":0}' \
     "$URL/6012"
-step "Read them back (GET form: the page sends the JSON in the query)" -g -H "$C" "$URL/6010?{%22chnid%22:1}"
-step "Store PTZ tour 1 of the first camera: presets 1 and 2, ten seconds each" -H "$J" -H "$C" \
+step "Read them back (GET form: the page sends the JSON in the query)" -g -b "$JAR" "$URL/6010?{%22chnid%22:1}"
+step "Store PTZ tour 1 of the first camera: presets 1 and 2, ten seconds each" -H "$J" -b "$JAR" \
     -d '{"chn":0,"tourid":1,"rowsize":2,"path":[{"preset":1,"speed":4,"time":10},{"preset":2,"speed":4,"time":10}]}' "$URL/6055"
 step "Search the recordings of channel 0 on 1 March (the daemon lists the sections and a session id)" \
-    -H "$J" -H "$C" -d '{"channelId":0,"sid":-1,"streamType":0,"time":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59"}' \
+    -H "$J" -b "$JAR" -d '{"channelId":0,"sid":-1,"streamType":0,"time":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59"}' \
     "$URL/4000"
-step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -H "$C" \
+step "Open playback of that session at 08:00 (the answer carries its stream source)" -H "$J" -b "$JAR" \
     -d '{"channelId":0,"sid":21,"startTime":"2024-03-01 00:00:00","endTime":"2024-03-01 23:59:59","playTime":"2024-03-01 08:00:00"}' \
     "$URL/4001"
 n=$((n + 1))
 bold "$n. Download two seconds of channel 0 as an AVI file (the daemon streams it in pieces)"
-printf '$ curl -H %s -H %s -d %s -o recording.avi %s\n' "'$J'" "'$C'" \
+printf '$ curl -H %s -b %s -d %s -o recording.avi %s\n' "'$J'" "$JAR" \
     "'{\"id\":0,\"streamType\":0,\"startTime\":\"2024-03-01T08:00:00Z\",\"endTime\":\"2024-03-01T08:00:02Z\"}'" "$URL/4013"
-curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/recording.avi" -H "$J" -H "$C" \
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/recording.avi" -H "$J" -b "$JAR" \
     -d '{"id":0,"streamType":0,"startTime":"2024-03-01T08:00:00Z","endTime":"2024-03-01T08:00:02Z"}' "$URL/4013" || true
 tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length|transfer-encoding):' | sed 's/^/  /'
 printf '  (%s bytes)\n' "$(wc -c <"$DEMO/recording.avi")"
@@ -167,31 +174,31 @@ if command -v ffprobe >/dev/null; then
         tr '\n' ' ' | sed 's/^/  ffprobe: /; s/$/\n/'
 fi
 printf '  play it: ffplay %s (or mpv, vlc)\n\n' "$DEMO/recording.avi"
-step "List the recorder's alarm outputs" -H "$C" "$URL/6020"
-step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -H "$C" \
+step "List the recorder's alarm outputs" -b "$JAR" "$URL/6020"
+step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -b "$JAR" \
     -d '{"chnid":2}' "$URL/6024"
 step "Start a packet capture of the loopback interface into /mnt/sda1 (tcpdump, ended by a watchdog after 300 s)" \
-    -H "$J" -H "$C" -d '{"ip":"","port":"","nic":"lo","mntPath":"/mnt/sda1"}' "$URL/8005"
+    -H "$J" -b "$JAR" -d '{"ip":"","port":"","nic":"lo","mntPath":"/mnt/sda1"}' "$URL/8005"
 capture=$(sed -n 's/.*"fileName": "\(ravevo-[0-9]*\)".*/\1/p' "$DEMO/tour/$n.txt")
-step "Export the configuration (the profile tool writes it to /tmp)" -H "$C" "$URL/1007"
+step "Export the configuration (the profile tool writes it to /tmp)" -b "$JAR" "$URL/1007"
 n=$((n + 1))
 bold "$n. Download the exported file (headers shown, the file saved)"
-printf '$ curl -H %s -o nvr_config.bin %s\n' "'$C'" "$URL/1013"
-curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/nvr_config.bin" -H "$C" "$URL/1013" || true
+printf '$ curl -b %s -o nvr_config.bin %s\n' "$JAR" "$URL/1013"
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/nvr_config.bin" -b "$JAR" "$URL/1013" || true
 tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length):' | sed 's/^/  /'
 printf '  (%s bytes)\n\n' "$(wc -c <"$DEMO/nvr_config.bin")"
 n=$((n + 1))
 bold "$n. Stop the capture and download what it recorded (one tar archive, listed with tar -tf)"
-printf '$ curl -H %s %s\n' "'$C'" "$URL/8006"
-curl -sS -H "$C" "$URL/8006" | sed 's/^/  /'
-printf '\n$ curl -H %s -o packet.tar %s\n' "'$C'" "$URL/8007?/mnt/sda1/$capture"
+printf '$ curl -b %s %s\n' "$JAR" "$URL/8006"
+curl -sS -b "$JAR" "$URL/8006" | sed 's/^/  /'
+printf '\n$ curl -b %s -o packet.tar %s\n' "$JAR" "$URL/8007?/mnt/sda1/$capture"
 sleep 0.5
-curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/packet.tar" -H "$C" "$URL/8007?/mnt/sda1/$capture" || true
+curl -sS -D "$DEMO/tour/$n.txt" -o "$DEMO/packet.tar" -b "$JAR" "$URL/8007?/mnt/sda1/$capture" || true
 tr -d '\r' <"$DEMO/tour/$n.txt" | grep -v -i -E '^(date|server|accept-ranges|content-length):' | sed 's/^/  /'
 printf '$ tar -tvf packet.tar\n'
 tar -tvf "$DEMO/packet.tar" 2>&1 | sed 's/^/  /' || true
 printf '\n'
-step "Import it again with a multipart upload, as a Windows browser names it" -H "$C" \
+step "Import it again with a multipart upload, as a Windows browser names it" -b "$JAR" \
     -F "file=@$DEMO/nvr_config.bin;filename=C:\\Users\\demo\\Documents\\nvr_config.bin" "$URL/1008"
 
 bold "Requests the simulated core daemon received (code, payload bytes)"
@@ -221,10 +228,10 @@ sed -n 's/.*"code":\([0-9-]*\),"seq":[0-9]*,"size":\([0-9]*\).*/\1 \2/p' "$DEMO/
 cat <<EOF
 
 $(printf '\033[1m')Send requests by hand$(printf '\033[0m') (the server keeps running):
-  curl -i $URL/6100
-  curl -i -H '$C' -H '$J' -d '{"chnid":0}' $URL/6010
+  curl -i -b $JAR $URL/6100
+  curl -i -b $JAR -H '$J' -d '{"chnid":0}' $URL/6010
   curl -i -d '{"userName":"admin","md5":"$(md5 admin)"}' -H '$J' $URL/1000
-  curl -i -H '$J' -d '{"language":"en","mainType":4,"subTypeArr":[10],"startTime":"2025-03-01 00:00:00","endTime":"2025-03-02 00:00:00","curPageNum":1,"chnMask":"1111","searchNoChn":1}' $URL/1002
+  curl -i -b $JAR -H '$J' -d '{"language":"en","mainType":4,"subTypeArr":[10],"startTime":"2025-03-01 00:00:00","endTime":"2025-03-02 00:00:00","curPageNum":1,"chnMask":"1111","searchNoChn":1}' $URL/1002
 Routes: make routes. Files:
   config store   $ROOT/mnt/nand/app/qxdb.db   ($BUILD/tools/qxdbdump/qxdbdump FILE)
   daemon log     $DEMO/daemon-requests.jsonl

@@ -73,7 +73,8 @@ N=0
 http() {
     N=$((N + 1))
     HDR="$WORK/h$N" BODY="$WORK/b$N"
-    STATUS=$(curl -sS -g -D "$HDR" -o "$BODY" -w '%{http_code}' "$@") || STATUS="curl-failed"
+    # The session goes along unless the request names its own cookies.
+    STATUS=$(curl -sS -g -b "${SESSION_COOKIE:-}" -D "$HDR" -o "$BODY" -w '%{http_code}' "$@") || STATUS="curl-failed"
     tr -d '\r' <"$HDR" >"$HDR.txt"
     HDR="$HDR.txt"
 }
@@ -93,11 +94,42 @@ expect() {
 # of its own, so the log's order between connections is not the send order.
 daemon_codes() { sed -n 's/.*"code":\([0-9-]*\),.*/\1/p' "$WORK/daemon.jsonl" | sort -n | tr '\n' ' '; }
 
+# ---- The access gate: nothing but the login page without a session.
+md5() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
+J='Content-Type: application/json'
+# login NAME PASSWORD: prints the session id of a good login.
+login() {
+    curl -sS -H "$J" -d "{\"userName\":\"$1\",\"md5\":\"$(md5 "$2")\"}" "$URL/1000" |
+        sed -n 's/.*"sessionId": "\([0-9]*\)".*/\1/p'
+}
+SESSION_COOKIE=""
+http "$URL/6070"
+expect "user list without a session" 401 '=Login required'
+http -F "file=@$SRC/demo/seed.txt;filename=alarm.wav" "$URL/6321"
+expect "upload without a session" 401 '=Login required'
+[ ! -e "$ROOT/tmp/alarm.wav" ] && [ -z "$(ls "$ROOT/tmp" | grep '^cgic')" ] || fail "refused upload left a file"
+SID=$(login admin admin)
+OPSID=$(login operator op1234)
+VSID=$(login operator op1234)
+[ ${#SID} = 32 ] && [ ${#OPSID} = 32 ] && [ ${#VSID} = 32 ] || fail "gate: logins gave \"$SID\" \"$OPSID\" \"$VSID\""
+ADMIN_COOKIE="Cookie: userName=admin; sessionId=$SID"
+http -H "Cookie: userName=operator; sessionId=$VSID" "$URL/6070"
+expect "user list as an operator" 403 '=Not allowed for this account'
+http -H "$ADMIN_COOKIE" -H 'Origin: http://elsewhere.example' "$URL/6070"
+expect "user list from another site" 403 '=Cross-site request refused'
+http -H "$ADMIN_COOKIE" -H "Origin: http://127.0.0.1:$PORT" "$URL/6103?5"
+expect "same-site request" 200 '=OK'
+http -H "Cookie: userName=operator; sessionId=$VSID" "$URL/1014"
+expect "log out" 200 '=OK'
+http -H "Cookie: userName=operator; sessionId=$VSID" "$URL/6103?5"
+expect "after logging out" 401 '=Login required'
+SESSION_COOKIE="userName=admin; sessionId=$SID"
+
 # ---- GET: the query string is the request text ("%22" becomes a quote,
 # nothing else is decoded, braces arrive as sent).
 while IFS='|' read -r path query status check; do
     case "$path" in '' | '#'*) continue ;; esac
-    http -H 'Cookie: userName=admin' "$URL$path${query:+?$query}"
+    http -H "$ADMIN_COOKIE" "$URL$path${query:+?$query}"
     expect "GET $path?$query" "$status" "$check"
 done <<'EOF'
 /6103|5|200|=OK
@@ -123,8 +155,6 @@ grep -qx 'Content-type: application/json' "$HDR" || fail "JSON answer header: $(
 grep -qx "Content-Length: $(wc -c <"$BODY" | tr -d ' ')" "$HDR" || fail "JSON answer length: $(cat "$HDR")"
 
 # ---- POST JSON.
-md5() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
-J='Content-Type: application/json'
 http -H "$J" -d "{\"userName\":\"admin\",\"md5\":\"$(md5 admin)\"}" "$URL/1000"
 expect "login" 200 '~{ "type": 0, "userName": "admin", "permission": -1,'
 grep -qE '"sessionId": "[0-9]{32}"' "$BODY" || fail "login: no session id: $(head -c 300 "$BODY")"
@@ -136,7 +166,7 @@ http -H 'Content-Type: text/plain' -d '{"portId":3,"property":1,"group":2}' "$UR
 expect "content type text/plain runs nothing" 500 '-'
 
 : >"$WORK/daemon.jsonl"
-http -H "$J" -H 'Cookie: userName=operator' \
+http -H "$J" -H "Cookie: userName=operator; sessionId=$OPSID" \
     -d '{"camId":2,"enable":1,"sensitivity":6,"triChannels":"0110","triAlarms":1,"interval":20,"motionTable":"00ff","enableQX":0}' \
     "$URL/6012"
 expect "motion settings" 200 '=OK'
@@ -152,7 +182,7 @@ expect "motion settings read back" 200 '~{ "chnid": 2, "enable": 1, "sensitivity
 # Adds from several browsers at once get distinct slots.
 pids=""
 for name in night1 night2 night3 night4 night5; do
-    curl -sS -H "$J" -d "{\"name\":\"$name\",\"password\":\"$(md5 "$name")\",\"type\":1,\"permission\":0,\"remotePermission\":0}" \
+    curl -sS -b "$SESSION_COOKIE" -H "$J" -d "{\"name\":\"$name\",\"password\":\"$(md5 "$name")\",\"type\":1,\"permission\":0,\"remotePermission\":0}" \
         -o "$WORK/add-$name" "$URL/6071" &
     pids="$pids $!"
 done

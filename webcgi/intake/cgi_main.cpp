@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "dispatchreq/dispatchreq.h"
+#include "gate/gate.h"
 #include "modules.h"
 #include "web_utils/ipc.h"
 
@@ -160,7 +161,9 @@ int cgi_main(int, char **)
     cgiInitEnvironment();
 
     int rc = 0;
-    if (strcasecmp(cgiRequestMethod, "post") == 0) {
+    if (!gate_admit()) {
+        // Refused and answered by the gate: no body read, nothing dispatched.
+    } else if (strcasecmp(cgiRequestMethod, "post") == 0) {
         if (strcasecmp(cgiContentType, "application/x-www-form-urlencoded") == 0 ||
             strcasecmp(cgiContentType, "application/json") == 0) {
             cgiDealPost();
@@ -180,6 +183,7 @@ int cgi_main(int, char **)
     // otherwise pile up in /tmp (RAM on the recorder); remove them too.
     cgiFreeResources();
     cgi_stop_ipc(); // a handler that left the channel open must not get late replies
+    gate_finish();
     fflush(cgiOut);
     webcgi_unregister_modules();
     return rc;

@@ -65,6 +65,18 @@ void opt_hotplug(const HttpOption &opt)
     store_param("hdmihotplug", opt.value);
 }
 
+// The access gate's switch ("web_gate": 1 on, 0 off), for a browser front
+// end that does not carry the session cookie. Only 0 and 1 are taken: any
+// other text would read as some number and switch it by accident.
+void opt_webgate(const HttpOption &opt)
+{
+    if (strcmp(opt.value, "0") != 0 && strcmp(opt.value, "1") != 0) {
+        answer("ERROR");
+        return;
+    }
+    store_param("web_gate", opt.value);
+}
+
 // A device path under the root, as one command-line word.
 std::string word(const char *device_path)
 {
@@ -208,6 +220,7 @@ const HttpOptionRow HttpOptionTable[] = {
     {"setlang", opt_setlang},       {"setdefault", opt_setdefault}, {"decode", opt_decode},
     {"hotplug", opt_hotplug},       {"oemclean", opt_oemclean},     {"paratest", opt_paratest},
     {"chipupdate", opt_chipupdate}, {"modelupdate", opt_modelupdate}, {"softversion", opt_softversion},
+    {"webgate", opt_webgate},
 };
 constexpr int kOptionCount = sizeof HttpOptionTable / sizeof HttpOptionTable[0];
 

@@ -642,6 +642,9 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary)
         // Short waits: a missing reply costs milliseconds, not minutes.
         "NVR_IPC_TICK_MS=1",
         "NVR_IPC_SEND_ATTEMPTS=3",
+        // Route tests call the routes directly; the access gate's own tests
+        // turn it on through req.env.
+        "NVR_GATE=off",
     };
     if (!req.real_waits)
         env.push_back("NVR_IPC_MAX_TICKS=" + std::to_string(kShortWaitTicks));
