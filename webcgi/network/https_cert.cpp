@@ -18,6 +18,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 #include "web_utils/shell.h"
 
@@ -92,7 +93,9 @@ void prepare_signing_dir()
     web_systemf("touch %s/demoCA/index.txt", d);
     web_systemf("touch %s/demoCA/serial", d);
     web_systemf("echo 01 > %s/demoCA/serial", d);
-    web_systemf("chmod 777 -R %s/*", d);
+    // The private key lives here: owner only, the certificate readable.
+    static const char *const kPublic[] = {kCertName, nullptr};
+    safe_private_tree(kSslDir, kPublic);
 }
 
 // The uploaded file named by the request text: "/tmp/<name>", the name made
@@ -252,13 +255,13 @@ void on_set_ssl_install(const char *req)
     char upload[128];
     // Anything but a plain upload of the upload directory is refused before
     // a command runs.
-    if (!upload_path(req, upload, sizeof upload)) {
+    if (!upload_path(req, upload, sizeof upload) || !safe_is_upload(upload)) {
         cgi_writeback_webserver(CGI_TEXT, "Error");
         return;
     }
     if (!install_upload(upload)) {
         // A refused upload is not kept: it would only fill the directory.
-        unlink(nvr_path(upload).c_str());
+        safe_remove_upload(upload);
         cgi_writeback_webserver(CGI_TEXT, "Error");
         return;
     }

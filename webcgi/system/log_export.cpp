@@ -17,6 +17,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -138,13 +139,15 @@ void on_get_log_file(const char *text)
     on_cgi_get_string_from_json(req.obj, "language", g_log_query.language, sizeof g_log_query.language);
 
     // The marker tells "/1022" that an export is running.
+    // It is made only in a real directory and never through a planted link.
     std::string marker = nvr_path(kExportMarker);
     mkdir(nvr_path(kExportMarkerDir).c_str(), 0755);
-    FILE *m = fopen(marker.c_str(), "w");
+    struct stat dir;
+    bool made = lstat(nvr_path(kExportMarkerDir).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+                safe_touch(kExportMarker, 0644) == 0;
     cgi_query(on_system_ipc_callback, SYS_REQ_LOG_EXPORT, &q, sizeof q, CGI_JSON);
-    if (m)
-        fclose(m);
-    unlink(marker.c_str());
+    if (made)
+        unlink(marker.c_str());
 }
 
 void on_get_log_file_cb(int count, const void *payload)
