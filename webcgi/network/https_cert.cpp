@@ -265,6 +265,8 @@ void on_set_ssl_install(const char *req)
         cgi_writeback_webserver(CGI_TEXT, "Error");
         return;
     }
+    // The upload was the owner's alone; the installed certificate is public.
+    chmod(nvr_path(kCertFile).c_str(), 0644);
     cgi_query(on_network_ipc_callback, NET_REQ_SSL_INSTALL, nullptr, 0, CGI_TEXT);
 }
 

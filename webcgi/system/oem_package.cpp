@@ -83,8 +83,8 @@ void on_set_oem_package(const char *text)
         size_t n = strcspn(aes + 4, "&");
         snprintf(key, sizeof key, "%.*s", static_cast<int>(n < kKeyLen ? n : kKeyLen), aes + 4);
     }
-    // The upload is a file directly in /tmp; any other path is no package.
-    if (strlen(key) < kKeyLen || !tmp_file_name(path) || !safe_is_regular(path)) {
+    // Only this request's upload (directly in /tmp) is a package.
+    if (strlen(key) < kKeyLen || !tmp_file_name(path) || !safe_is_upload(path)) {
         answer_error();
         return;
     }

@@ -272,9 +272,42 @@ private:
     int fd_ = -1;
 };
 
-// Moves the unpacked members from the private folder into the target.
+// The member can take its place in the target: every directory on its way
+// is a real directory (no link) or not there yet, and a file does not
+// stand where a directory is (nor a directory where a file is).
+bool place_ok(int target, const StagingSink::Member &m)
+{
+    std::vector<std::string> parts = parts_of(m.name);
+    int fd = fcntl(target, F_DUPFD_CLOEXEC, 0);
+    for (size_t k = 0; fd >= 0 && k < parts.size(); k++) {
+        bool last = k + 1 == parts.size();
+        struct stat st;
+        if (fstatat(fd, parts[k].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            close(fd);
+            return errno == ENOENT; // made new below
+        }
+        if (last && !m.is_dir) {
+            close(fd);
+            return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode); // replaced by the rename
+        }
+        int next = S_ISDIR(st.st_mode) ? openat(fd, parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                       : -1;
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// Moves the unpacked members from the private folder into the target,
+// once every one of them was seen to fit.
 bool install(int stage, int target, const std::vector<StagingSink::Member> &members)
 {
+    for (const StagingSink::Member &m : members)
+        if (!place_ok(target, m))
+            return false;
     for (const StagingSink::Member &m : members) {
         std::vector<std::string> parts = parts_of(m.name);
         if (m.is_dir) {
