@@ -235,7 +235,7 @@ void on_get_ssl_request_info(const char *)
 
 void on_get_ssl_request_file(const char *)
 {
-    FILE *f = file_exists(kRequestFile) ? fopen(nvr_path(kRequestFile).c_str(), "rb") : nullptr;
+    FILE *f = safe_fopen_regular(kRequestFile);
     if (!f) {
         cgi_writeback_webserver(CGI_TEXT, "NotFile");
         return;

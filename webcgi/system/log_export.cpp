@@ -102,7 +102,7 @@ void write_row(FILE *out, int no, const LogExportEntry &e)
 // first entry the file does not hold whole.
 void write_rows(FILE *out, const char *device_path)
 {
-    FILE *f = fopen(nvr_path(device_path).c_str(), "rb");
+    FILE *f = safe_fopen_regular(device_path);
     if (!f)
         return;
     struct stat st;
@@ -176,8 +176,10 @@ void on_get_log_file_cb(int count, const void *payload)
     fputs("Number,Time,Main,Sub,Parameter,User,Ip,Channel,Log information,\r\n", out);
     if (path[0]) {
         write_rows(out, path);
-        // The daemon's file is ours once answered; a plain unlink, no shell.
-        unlink(nvr_path(path).c_str());
+        // The daemon's file is ours once answered; a plain unlink, no shell,
+        // and only of a file (never what a link or a directory would be).
+        if (safe_is_regular(path))
+            unlink(nvr_path(path).c_str());
     }
     fflush(out);
     trans_deinit();
