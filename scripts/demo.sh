@@ -52,14 +52,23 @@ mkdir -p "$ROOT/opt/app/trans"
 cp "$SRC/webcgi/outside/trans/en.txt" "$ROOT/opt/app/trans/"
 # A signed upgrade image waiting in /dev/shm and its maker's public key.
 "$SRC/scripts/demo-image.sh" "$BUILD" "$ROOT" "$DEMO"
-# Packet capture: Debian's tcpdump on the loopback interface into a storage
-# directory tcpdump's own user may write; our webmonitor as the watchdog and,
-# under the name killall, as the stopper (it ends only programs started
+# Packet capture: Debian's tcpdump into a storage directory tcpdump's own
+# user may write, on a disk the root's mount table lists; the recorder's
+# eth0 is this machine's loopback interface. Our webmonitor is the watchdog
+# and, under the name killall, the stopper (it ends only programs started
 # under this root).
 mkdir -p "$ROOT/usr/bin" "$ROOT/www" "$ROOT/proc/net" "$ROOT/mnt/sda1"
-echo "lo 127.0.0.1" >"$ROOT/proc/net/if_inet4"
+echo "eth0 127.0.0.1" >"$ROOT/proc/net/if_inet4"
+echo "/dev/sda1 /mnt/sda1 ext4 rw 0 0" >"$ROOT/proc/mounts"
 chmod 1777 "$ROOT/mnt/sda1"
-if command -v tcpdump >/dev/null; then ln -s "$(command -v tcpdump)" "$ROOT/usr/bin/tcpdump"; fi
+if command -v tcpdump >/dev/null; then
+    printf '#!/bin/sh
+for a in "$@"; do shift; [ "$a" = eth0 ] && a=lo; set -- "$@" "$a"; done
+exec %s "$@"
+' \
+        "$(command -v tcpdump)" >"$ROOT/usr/bin/tcpdump"
+    chmod 755 "$ROOT/usr/bin/tcpdump"
+fi
 ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/www/webmonitor"
 ln -s "$BUILD/tools/webmonitor/webmonitor" "$ROOT/usr/bin/killall"
 
@@ -177,8 +186,8 @@ printf '  play it: ffplay %s (or mpv, vlc)\n\n' "$DEMO/recording.avi"
 step "List the recorder's alarm outputs" -b "$JAR" "$URL/6020"
 step "Read the alarm inputs of a camera (live state from the daemon, names from the store)" -H "$J" -b "$JAR" \
     -d '{"chnid":2}' "$URL/6024"
-step "Start a packet capture of the loopback interface into /mnt/sda1 (tcpdump, ended by a watchdog after 300 s)" \
-    -H "$J" -b "$JAR" -d '{"ip":"","port":"","nic":"lo","mntPath":"/mnt/sda1"}' "$URL/8005"
+step "Start a packet capture of eth0 (here the loopback interface) onto the disk at /mnt/sda1 (tcpdump, ended by a watchdog after 300 s)" \
+    -H "$J" -b "$JAR" -d '{"ip":"","port":"","nic":"eth0","mntPath":"/mnt/sda1"}' "$URL/8005"
 capture=$(sed -n 's/.*"fileName": "\(ravevo-[0-9]*\)".*/\1/p' "$DEMO/tour/$n.txt")
 step "Export the configuration (the profile tool writes it to /tmp)" -b "$JAR" "$URL/1007"
 n=$((n + 1))

@@ -194,27 +194,32 @@ http "$URL/6070"
 
 # ---- Multipart upload made by curl -F: the file keeps the base name of
 # the client's path (Windows or not) in /tmp of the root, byte for byte.
-# Sent to a path no route serves, so that the stored file is left as the
-# intake made it (the routes that take uploads act on them and remove them).
+# Sent to the audio-file route, which keeps a wave file under its name in
+# URL-safe Base64; an upload that no route takes is not kept at all.
 UNROUTED=/9999
 head -c 70000 /dev/urandom >"$WORK/payload.bin"
 printf 'line one\r\n--not-a-boundary\r\n' >>"$WORK/payload.bin"
 while IFS='|' read -r client stored; do
     case "$client" in '' | '#'*) continue ;; esac
-    rm -f "$ROOT/tmp/$stored"
-    http -F "file=@$WORK/payload.bin;filename=$client" -F 'note=kept' "$URL$UNROUTED?param:abc&x=1"
-    expect "upload $client" 500 '-'
-    if [ -f "$ROOT/tmp/$stored" ]; then
-        cmp -s "$WORK/payload.bin" "$ROOT/tmp/$stored" || fail "upload $client: stored bytes differ"
+    encoded=$(printf '%s' "$stored" | base64 -w0 | tr '+/' '-_')
+    rm -f "$ROOT/tmp/$encoded"
+    http -F "file=@$WORK/payload.bin;filename=$client" -F 'note=kept' "$URL/6321?param:abc&x=1"
+    expect "upload $client" 200 "~data:[$encoded]"
+    if [ -f "$ROOT/tmp/$encoded" ]; then
+        cmp -s "$WORK/payload.bin" "$ROOT/tmp/$encoded" || fail "upload $client: stored bytes differ"
+        rm -f "$ROOT/tmp/$encoded"
     else
-        fail "upload $client: no \"$stored\" in /tmp, found: $(ls "$ROOT/tmp" | tr '\n' '|')"
+        fail "upload $client: no \"$stored\" ($encoded) in /tmp, found: $(ls "$ROOT/tmp" | tr '\n' '|')"
     fi
+    http -F "file=@$WORK/payload.bin;filename=$client" "$URL$UNROUTED?param:abc&x=1"
+    expect "upload $client to no route" 500 '-'
+    [ ! -e "$ROOT/tmp/$stored" ] || fail "upload $client to no route: kept as $stored"
 done <<'EOF'
 # client file name | name in /tmp (curl sends a quote as %22, as browsers do)
-C:\Users\Demo User\Documents\nvr "backup" 2024.cfg|nvr %22backup%22 2024.cfg
-C:\cfg.bin|cfg.bin
-/home/demo/my settings.bin|my settings.bin
-plain.bin|plain.bin
+C:\Users\Demo User\Documents\nvr "backup" 2024.wav|nvr %22backup%22 2024.wav
+C:\cfg.wav|cfg.wav
+/home/demo/my settings.wav|my settings.wav
+plain.wav|plain.wav
 EOF
 # A name that would climb out of /tmp is refused before anything moves.
 http -F "file=@$WORK/payload.bin;filename=..\\.." "$URL$UNROUTED"

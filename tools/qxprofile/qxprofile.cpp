@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,10 +79,19 @@ uint32_t get32(const unsigned char *p)
 
 bool write_all(const std::string &path, const void *data, size_t size)
 {
-    std::string tmp = path + ".tmp";
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f)
+    // A fresh name of our own (mkstemp): a link planted in /tmp under a
+    // fixed work name would be written through.
+    std::string tmp = path + ".tmp.XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0)
         return false;
+    fchmod(fd, 0644);
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    }
     bool ok = fwrite(data, 1, size, f) == size;
     ok = fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;

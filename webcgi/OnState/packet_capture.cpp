@@ -12,6 +12,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <ctime>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +28,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 #include "web_utils/shell.h"
 
@@ -65,14 +68,74 @@ std::string path_word(const std::string &device_path)
     return word;
 }
 
+// The recorder's own ports: the two Ethernet ports, their bond and the
+// PPPoE link. Other interfaces (loopback, whatever else the system has)
+// carry traffic that is not the recorder's network.
 bool is_nic(const char *s)
 {
-    if (!*s)
+    for (const char *own : {"eth0", "eth1", "bond0", "ppp0"})
+        if (strcmp(s, own) == 0)
+            return true;
+    return false;
+}
+
+// A mount point text of the mount table with its octal escapes ("\040"
+// for a blank) decoded.
+std::string mount_point(const char *field)
+{
+    std::string out;
+    for (const char *p = field; *p; p++) {
+        if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' &&
+            p[3] <= '7') {
+            out += static_cast<char>((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
+            p += 3;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// The directory without trailing "/" ("/mnt/sda1/" is "/mnt/sda1").
+std::string trimmed(const char *dir)
+{
+    std::string d(dir);
+    while (d.size() > 1 && d.back() == '/')
+        d.pop_back();
+    return d;
+}
+
+// Captures go onto a mounted disk only: the directory lies on a mount point
+// under "/mnt" that the kernel's mount table lists (a recording disk or a
+// USB stick), never on the flash partitions ("/mnt/nand...") nor on the
+// root file system, and is reached without a link anywhere on its way.
+bool on_capture_disk(const char *dir)
+{
+    const std::string d = trimmed(dir);
+    FILE *f = fopen(nvr_path("/proc/mounts").c_str(), "r");
+    if (!f)
         return false;
-    for (const char *p = s; *p; p++)
-        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '.' && *p != '-')
-            return false;
-    return true;
+    std::string best;
+    char line[1024];
+    while (fgets(line, sizeof line, f)) {
+        char dev[256], mnt[512];
+        if (sscanf(line, "%255s %511s", dev, mnt) != 2)
+            continue;
+        std::string m = trimmed(mount_point(mnt).c_str());
+        if ((d == m || d.compare(0, m.size() + 1, m + "/") == 0) && m.size() > best.size())
+            best = m;
+    }
+    fclose(f);
+    // The innermost mount decides: a flash partition mounted below a disk
+    // is still flash.
+    if (best.compare(0, 5, "/mnt/") != 0 || best.size() == 5 || best.compare(0, 9, "/mnt/nand") == 0)
+        return false;
+    char real[PATH_MAX], real_root[PATH_MAX];
+    const std::string root = nvr_root()[0] ? nvr_root() : "/";
+    if (!realpath(nvr_path(d.c_str()).c_str(), real) || !realpath(root.c_str(), real_root))
+        return false;
+    std::string want = std::string(real_root) == "/" ? d : std::string(real_root) + d;
+    return want == real;
 }
 
 // An absolute directory of letters, digits, "/", ".", "_" and "-", with no
@@ -159,8 +222,8 @@ void on_set_capture_start(const char *text)
     member_text(req.obj, "mntPath", dir);
     // A directory that is not there could hold no capture: refused like a
     // malformed one rather than answered as a capture that runs.
-    if (!is_nic(nic) || !is_capture_dir(dir) || !directory(dir) || (ip[0] && !is_address(ip)) ||
-        (port[0] && !is_port(port))) {
+    if (!is_nic(nic) || !is_capture_dir(dir) || !directory(dir) || !on_capture_disk(dir) ||
+        (ip[0] && !is_address(ip)) || (port[0] && !is_port(port))) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
@@ -231,7 +294,7 @@ void on_get_capture_file(const char *text)
     }
     std::string dir(text, static_cast<size_t>(slash - text));
     const char *name = slash + 1;
-    if (!is_capture_dir(dir.c_str()) || !is_capture_name(name)) {
+    if (!is_capture_dir(dir.c_str()) || !is_capture_name(name) || !on_capture_disk(dir.c_str())) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
@@ -250,16 +313,27 @@ void on_get_capture_file(const char *text)
     if (found == 0)
         return;
 
+    // The archive is made under a fresh name of its own and renamed into
+    // place: a "packet.tar" found in the directory (a link, on a share that
+    // someone else fills) is replaced, never written through.
     const std::string archive = dir + "/" + kArchiveName;
     const std::string real_archive = nvr_path(archive.c_str());
+    char made[DIR_SIZE + 32];
+    int fd = safe_create_fresh((archive + ".").c_str(), made, sizeof made, 0600);
+    if (fd < 0)
+        return;
+    const std::string real_made = nvr_path(made);
     std::string dir_word = path_word(dir);
-    int packed = web_systemf("cd %s;tar -cvf %s/%s  %s*.pcap > /dev/null", dir_word.c_str(), dir_word.c_str(),
-                             kArchiveName, name);
+    char cmd[512];
+    snprintf(cmd, sizeof cmd, "cd %s && tar -cf - %s*.pcap", dir_word.c_str(), name);
+    int packed = safe_run_to_fd(cmd, fd);
     cgi_log("OnState.c", 663, "", "real_name:%s", archive.c_str());
-    FILE *f = packed == 0 ? fopen(real_archive.c_str(), "rb") : nullptr;
+    bool placed = packed == 0 && rename(real_made.c_str(), real_archive.c_str()) == 0;
+    FILE *f = placed && lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         // The captures stay for another try.
-        unlink(real_archive.c_str());
+        close(fd);
+        unlink(placed ? real_archive.c_str() : real_made.c_str());
         return;
     }
     cgi_attachment_file(kArchiveName, f);

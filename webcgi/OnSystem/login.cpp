@@ -2,6 +2,7 @@
 // notification e-mail starts.
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -200,12 +201,18 @@ void on_email_login_cb(int count, const void *payload)
         cgiHeaderLocation("../../html/home.html");
     } else {
         // The cookies belong to the host the browser asked for, without port.
+        // The Host header is the client's text: anything but a host name
+        // (letters, digits, "-", ".") would add its own cookie attributes,
+        // so such a host gets cookies without a domain.
         char domain[50];
         size_t n = strcspn(cgiServerAddr, ":");
         if (n > sizeof domain - 1)
             n = sizeof domain - 1;
         memcpy(domain, cgiServerAddr, n);
         domain[n] = '\0';
+        for (size_t i = 0; i < n; i++)
+            if (!isalnum(static_cast<unsigned char>(domain[i])) && domain[i] != '-' && domain[i] != '.')
+                domain[0] = '\0';
         cgiHeaderCookieSetString("userName", "temp", LOGIN_COOKIE_SECONDS, "/", domain);
         cgiHeaderCookieSetString("userType", "2", LOGIN_COOKIE_SECONDS, "/", domain);
         cgiHeaderCookieSetString("permission", "0", LOGIN_COOKIE_SECONDS, "/", domain);

@@ -35,6 +35,7 @@ const char *cgiAccept = "";
 const char *cgiUserAgent = "";
 const char *cgiReferrer = "";
 const char *cgiCookie = "";
+const char *cgiUploadFile = "";
 FILE *cgiIn = nullptr;
 FILE *cgiOut = nullptr;
 

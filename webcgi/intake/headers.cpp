@@ -20,10 +20,13 @@ void cgiHeaderCookieSetString(const char *name, const char *value, int secondsTo
     time_t when = time(nullptr) + secondsToLive;
     struct tm gt;
     gmtime_r(&when, &gt);
-    fprintf(cgi_out(),
-            "Set-Cookie: %s=%s; domain=%s; expires=%s, %02d-%s-%04d %02d:%02d:%02d GMT; path=%s\r\n",
-            name, value, domain, days[gt.tm_wday], gt.tm_mday, months[gt.tm_mon],
-            gt.tm_year + 1900, gt.tm_hour, gt.tm_min, gt.tm_sec, path);
+    // Without a domain the cookie is the requested host's alone; an empty
+    // "domain=" is left out rather than sent.
+    fprintf(cgi_out(), "Set-Cookie: %s=%s; ", name, value);
+    if (domain && *domain)
+        fprintf(cgi_out(), "domain=%s; ", domain);
+    fprintf(cgi_out(), "expires=%s, %02d-%s-%04d %02d:%02d:%02d GMT; path=%s\r\n", days[gt.tm_wday],
+            gt.tm_mday, months[gt.tm_mon], gt.tm_year + 1900, gt.tm_hour, gt.tm_min, gt.tm_sec, path);
 }
 
 void cgiHeaderCookieSetInteger(const char *name, int value, int secondsToLive,

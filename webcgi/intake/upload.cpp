@@ -2,6 +2,8 @@
 // base name in /tmp and the route receives its path.
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cgi.h"
 #include "dispatchreq/dispatchreq.h"
@@ -61,6 +63,9 @@ void cgiDealUpload()
     snprintf(path, sizeof path, "%s", cgiPathInfo);
     if (!path[0])
         return;
+    // No route takes it: the cleanup removes the upload, nothing stays in /tmp.
+    if (!FindWebRes(path))
+        return;
 
     bool special = is_special_upload(path);
     char client[CGI_UPLOAD_NAME_SIZE] = "";
@@ -83,18 +88,25 @@ void cgiDealUpload()
         return;
 
     char req[CGI_UPLOAD_REQ_SIZE];
+    char moved[1024] = "";
     if (special) {
         snprintf(req, sizeof req, "%s & %s", "temp", cgiQueryString);
     } else if (keeps_temporary) {
         snprintf(req, sizeof req, "%s & %s", nvr_unroot(file->tfileName), cgiQueryString);
+        cgiUploadFile = nvr_unroot(file->tfileName);
     } else {
-        // Same directory as the temporary, the client's base name. A rename
-        // does what "mv" would, without the client's name reaching a shell.
-        char moved[1024];
+        // Same directory as the temporary, the client's base name. A new
+        // link does what "mv" would, without the client's name reaching a
+        // shell, and fails where the name is taken: an upload never
+        // replaces a file (or a link) it did not make.
         const char *slash = strrchr(file->tfileName, '/');
         int dirlen = slash ? static_cast<int>(slash - file->tfileName + 1) : 0;
         snprintf(moved, sizeof moved, "%.*s%s", dirlen, file->tfileName, base);
-        rename(file->tfileName, moved);
+        if (link(file->tfileName, moved) != 0) {
+            return;
+        }
+        unlink(file->tfileName);
+        cgiUploadFile = nvr_unroot(moved);
 
         snprintf(req, sizeof req, "%s", nvr_unroot(moved));
         char param[CGI_UPLOAD_PARAM_SIZE];
@@ -104,5 +116,13 @@ void cgiDealUpload()
             snprintf(req + used, sizeof req - used, " & %s", param);
         }
     }
+    struct stat made;
+    bool have = moved[0] && lstat(moved, &made) == 0;
     DispatchWebReq(path, req);
+    // The route took the upload (moved or removed it) or left it: a file
+    // left under the name is removed, or repeated uploads would fill /tmp.
+    struct stat now;
+    if (have && lstat(moved, &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+        unlink(moved);
+    cgiUploadFile = "";
 }

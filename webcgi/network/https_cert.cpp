@@ -19,6 +19,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 #include "web_utils/shell.h"
 
@@ -112,7 +113,9 @@ bool prepare_signing_dir()
     web_systemf("touch %s/demoCA/index.txt", d);
     web_systemf("touch %s/demoCA/serial", d);
     web_systemf("echo 01 > %s/demoCA/serial", d);
-    web_systemf("chmod 777 -R %s/*", d);
+    // The private key lives here: owner only, the certificate readable.
+    static const char *const kPublic[] = {kCertName, nullptr};
+    safe_private_tree(kSslDir, kPublic);
     struct stat st;
     return stat(nvr_path((std::string(kSslDir) + "/demoCA/newcerts").c_str()).c_str(), &st) == 0 &&
            S_ISDIR(st.st_mode);
@@ -253,7 +256,7 @@ void on_get_ssl_request_info(const char *)
 
 void on_get_ssl_request_file(const char *)
 {
-    FILE *f = file_exists(kRequestFile) ? fopen(nvr_path(kRequestFile).c_str(), "rb") : nullptr;
+    FILE *f = safe_fopen_regular(kRequestFile);
     if (!f) {
         cgi_writeback_webserver(CGI_TEXT, "NotFile");
         return;
@@ -273,16 +276,18 @@ void on_set_ssl_install(const char *req)
     char upload[128];
     // Anything but a plain upload of the upload directory is refused before
     // a command runs.
-    if (!upload_path(req, upload, sizeof upload)) {
+    if (!upload_path(req, upload, sizeof upload) || !safe_is_upload(upload)) {
         cgi_writeback_webserver(CGI_TEXT, "Error");
         return;
     }
     if (!install_upload(upload)) {
         // A refused upload is not kept: it would only fill the directory.
-        unlink(nvr_path(upload).c_str());
+        safe_remove_upload(upload);
         cgi_writeback_webserver(CGI_TEXT, "Error");
         return;
     }
+    // The upload was the owner's alone; the installed certificate is public.
+    chmod(nvr_path(kCertFile).c_str(), 0644);
     cgi_query(on_network_ipc_callback, NET_REQ_SSL_INSTALL, nullptr, 0, CGI_TEXT);
 }
 

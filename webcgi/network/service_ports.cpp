@@ -14,6 +14,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/shell.h"
 
 namespace {
@@ -80,15 +81,22 @@ bool poe_reserved(int32_t port)
 // address. When the listing cannot be read the port counts as taken.
 bool port_in_use(int32_t port)
 {
-    std::string scratch = nvr_path(kPortScratch);
-    char word[1100];
-    if (shell_word(scratch.c_str(), word, sizeof word) != 0)
+    // The listing goes to a file made new (never through a name planted in
+    // /tmp); grep finds nothing for a free port and fails, the file tells.
+    char made[64];
+    int fd = safe_create_fresh(kPortScratch, made, sizeof made, 0600);
+    if (fd < 0)
         return true;
-    // grep finds nothing for a free port and fails; the file tells.
-    web_systemf("netstat -an | grep \"0.0.0.0:%d \" > %s", port, word);
-    FILE *f = fopen(scratch.c_str(), "r");
-    if (!f)
+    char cmd[128];
+    snprintf(cmd, sizeof cmd, "netstat -an | grep \"0.0.0.0:%d \"", static_cast<int>(port));
+    safe_run_to_fd(cmd, fd);
+    const std::string scratch = nvr_path(made);
+    FILE *f = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        close(fd);
+        unlink(scratch.c_str());
         return true;
+    }
     bool used = false;
     char line[512];
     while (!used && fgets(line, sizeof line, f))

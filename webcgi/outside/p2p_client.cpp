@@ -39,8 +39,11 @@ EVP_PKEY *load_key(const CryptoLib *c, const std::string &file)
 // the owner only, so that no reader ever sees half a key.
 bool save_key(const CryptoLib *c, EVP_PKEY *key, const std::string &file)
 {
+    // The work name is made afresh: a link left under it is removed, never
+    // written through.
     std::string tmp = file + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    unlink(tmp.c_str());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     FILE *f = fdopen(fd, "wb");

@@ -19,6 +19,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -129,16 +130,17 @@ void on_set_audio_upload(const char *text)
     }
     int status = -1;
     char encoded[kEncodedMax + 1] = "";
-    // Only the upload itself, directly in /tmp, is renamed or removed.
+    // Only this request's upload, directly in /tmp, is renamed or removed:
+    // a path the text merely names (a marker of the recorder) is left be.
     const char *name = tmp_file_name(path);
     const std::string file = nvr_path(path);
-    if (name && readable_file(file)) {
+    if (name && safe_is_upload(path) && readable_file(file)) {
         if (!has_wav_extension(name)) {
-            unlink(file.c_str());
+            safe_remove_upload(path);
             CGI_LOG("htx upload_audio_file ret:[%d], pData:[%s], name:[%s]", status, text, name);
         } else {
             char target[sizeof "/tmp/" + kEncodedMax];
-            if (encode_name(name, encoded)) {
+            if (encode_name(name, encoded) && !safe_reserved_tmp_name(encoded)) {
                 snprintf(target, sizeof target, "/tmp/%s", encoded);
                 if (rename(file.c_str(), nvr_path(target).c_str()) == 0)
                     status = 0;
@@ -158,7 +160,7 @@ void on_add_audio_file(const char *text)
     char encoded[kEncodedMax + 1];
     // The upload is a file directly in /tmp, named by the page.
     if (!upload || !name || strchr(upload, '/') || strstr(upload, "..") || strlen(upload) > kEncodedMax ||
-        !encode_name(name, encoded)) {
+        safe_reserved_tmp_name(upload) || !encode_name(name, encoded) || safe_reserved_tmp_name(encoded)) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }

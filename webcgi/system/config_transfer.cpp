@@ -9,6 +9,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/shell.h"
 
 namespace {
@@ -73,29 +74,29 @@ void on_get_config_file(const char *)
     // the pointer file must not lead to any other file of the recorder.
     if (!read_pointer(path, sizeof path) || !in_transfer_dir(path))
         return;
-    std::string file = nvr_path(path);
-    FILE *f = fopen(file.c_str(), "rb");
+    FILE *f = safe_fopen_regular(path);
     if (!f)
         return;
     cgi_attachment_file(base_name(path), f);
     fclose(f);
-    unlink(file.c_str());
+    safe_remove_tmp(path, nullptr);
 }
 
 void on_set_config_import(const char *req)
 {
     if (!req || !*req)
         return;
-    // The upload was moved to "/tmp/<its name>"; nothing else is imported
-    // or removed, and the name reaches the tool as one quoted word.
+    // Only this request's upload ("/tmp/<its name>") is imported and
+    // removed, never a file the text merely names; the name reaches the
+    // tool as one quoted word.
     char word[1100];
-    if (!in_transfer_dir(req) || shell_word(req, word, sizeof word) != 0) {
+    if (!in_transfer_dir(req) || !safe_is_upload(req) || shell_word(req, word, sizeof word) != 0) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
     int imported = web_systemf("qxprofile -i %s", word);
     // The upload is not kept either way: a refused file would only fill /tmp.
-    int removed = unlink(nvr_path(req).c_str());
+    int removed = safe_remove_upload(req);
     if (imported != 0 || removed != 0) {
         cgi_error_to_webserver(CGI_TEXT);
         return;

@@ -16,6 +16,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/url_codec.h"
 
 namespace {
@@ -38,6 +39,20 @@ bool copy_to(int in, FILE *out, off_t size)
         left -= n;
     }
     return fflush(out) == 0;
+}
+
+// The core daemon packs diagnosis files as an archive; only such a name is
+// served and removed, never a marker or another file of /tmp.
+bool is_package_name(const char *name)
+{
+    static const char *const kEndings[] = {".tar.gz", ".tgz", ".tar", ".zip", ".gz"};
+    size_t len = strlen(name);
+    for (const char *e : kEndings) {
+        size_t n = strlen(e);
+        if (len > n && strcmp(name + len - n, e) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -81,16 +96,14 @@ void on_get_diagnosis_file(const char *text)
     snprintf(encoded, sizeof encoded, "%s", text ? text : "");
     get_url_decode(encoded, path, sizeof path);
     // Packages are built in /tmp; nothing else is served (or removed).
-    const char *name = tmp_file_name(path);
-    if (!name)
+    const char *name = safe_tmp_name(path);
+    if (!name || safe_reserved_tmp_name(name) || !is_package_name(name))
         return;
-    const std::string file = nvr_path(path);
-    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    int fd = safe_open_regular(path);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
         return;
     }
     FILE *out = cgi_attachment_head(name);
@@ -99,5 +112,5 @@ void on_get_diagnosis_file(const char *text)
         CGI_LOG("Error copying input file [%d] to output file [%d]\n", fd, fileno(out));
     }
     close(fd);
-    unlink(file.c_str());
+    safe_remove_tmp(path, is_package_name);
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <unistd.h>
 
+#include <json-c/json.h>
+
 #include "nvr_root.h"
 #include "system/sysinfo.h"
 #include "web_utils/file_utils.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 
 namespace {
 
@@ -17,6 +20,54 @@ constexpr char kLanguageDir[] = "/opt/app/www/webfile/json";
 constexpr char kLanguageList[] = "/opt/app/www/webfile/json/languages.json";
 constexpr char kLanguageListNew[] = "/opt/app/www/webfile/json/languages_bak.json";
 constexpr size_t kPageMax = 307199;
+// A language entry is a small object of texts and numbers (its name, its
+// file, its code); the menu is built from a list of them.
+constexpr size_t kMaxLanguages = 256;
+constexpr int kMaxEntryMembers = 16;
+constexpr int kMaxEntryText = 255;
+
+bool language_entry(json_object *e)
+{
+    if (!json_object_is_type(e, json_type_object) || json_object_object_length(e) == 0 ||
+        json_object_object_length(e) > kMaxEntryMembers)
+        return false;
+    bool ok = true;
+    json_object_object_foreach(e, key, value)
+    {
+        (void)key;
+        if (json_object_is_type(value, json_type_string))
+            ok = ok && json_object_get_string_len(value) <= kMaxEntryText;
+        else
+            ok = ok && json_object_is_type(value, json_type_int);
+    }
+    return ok;
+}
+
+// The request as a language list: a JSON array of language entries, and
+// nothing else after it. nullptr for anything else.
+json_object *parse_language_list(const char *text)
+{
+    json_tokener *tok = json_tokener_new();
+    if (!tok)
+        return nullptr;
+    json_object *list = json_tokener_parse_ex(tok, text, static_cast<int>(strlen(text)));
+    bool ok = list && json_tokener_get_error(tok) == json_tokener_success;
+    if (ok) {
+        // Only white space may follow the list.
+        const char *rest = text + json_tokener_get_parse_end(tok);
+        ok = rest[strspn(rest, " \t\r\n")] == '\0';
+    }
+    json_tokener_free(tok);
+    ok = ok && json_object_is_type(list, json_type_array) && json_object_array_length(list) > 0 &&
+         json_object_array_length(list) <= kMaxLanguages;
+    for (size_t i = 0; ok && i < json_object_array_length(list); i++)
+        ok = language_entry(json_object_array_get_idx(list, i));
+    if (!ok) {
+        json_object_put(list);
+        return nullptr;
+    }
+    return list;
+}
 
 // The value of "key=" in a query (at its start or after a "&"), up to the
 // next "&", cut to size-1. False when the query does not name it.
@@ -44,17 +95,28 @@ bool query_value(const char *query, const char *key, char *out, size_t size)
 
 void on_set_language_list(const char *text)
 {
+    // The pages load the list as it is: only a list of language entries is
+    // taken, and written as our own JSON text, never the request's bytes.
     // An empty list would replace every language with nothing.
-    if (!text || !*text)
+    json_object *list = text ? parse_language_list(text) : nullptr;
+    if (!list)
         return;
+    const std::string body = json_object_to_json_string(list);
+    json_object_put(list);
     int lock = file_lock(kLockFile);
     if (lock < 0)
         return;
     const std::string fresh = nvr_path(kLanguageListNew);
     bool ok = false;
-    FILE *f = fopen(fresh.c_str(), "w");
+    // Under the lock the work name is ours: a stale file or a link there is
+    // removed, and the new list is made under it afresh.
+    unlink(fresh.c_str());
+    int fd = safe_create(kLanguageListNew, 0644);
+    FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f && fd >= 0)
+        close(fd);
     if (f) {
-        ok = fputs(text, f) >= 0 && fputc('\n', f) != EOF;
+        ok = fputs(body.c_str(), f) >= 0 && fputc('\n', f) != EOF;
         ok = fflush(f) == 0 && ok;
         ok = fsync(fileno(f)) == 0 && ok;
         ok = fclose(f) == 0 && ok;

@@ -17,6 +17,7 @@
 #include "web_utils/json_getters.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -101,7 +102,7 @@ void write_row(FILE *out, int no, const LogExportEntry &e)
 // first entry the file does not hold whole.
 void write_rows(FILE *out, const char *device_path)
 {
-    FILE *f = fopen(nvr_path(device_path).c_str(), "rb");
+    FILE *f = safe_fopen_regular(device_path);
     if (!f)
         return;
     struct stat st;
@@ -138,13 +139,15 @@ void on_get_log_file(const char *text)
     on_cgi_get_string_from_json(req.obj, "language", g_log_query.language, sizeof g_log_query.language);
 
     // The marker tells "/1022" that an export is running.
+    // It is made only in a real directory and never through a planted link.
     std::string marker = nvr_path(kExportMarker);
     mkdir(nvr_path(kExportMarkerDir).c_str(), 0755);
-    FILE *m = fopen(marker.c_str(), "w");
+    struct stat dir;
+    bool made = lstat(nvr_path(kExportMarkerDir).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+                safe_touch(kExportMarker, 0644) == 0;
     cgi_query(on_system_ipc_callback, SYS_REQ_LOG_EXPORT, &q, sizeof q, CGI_JSON);
-    if (m)
-        fclose(m);
-    unlink(marker.c_str());
+    if (made)
+        unlink(marker.c_str());
 }
 
 void on_get_log_file_cb(int count, const void *payload)
@@ -173,8 +176,10 @@ void on_get_log_file_cb(int count, const void *payload)
     fputs("Number,Time,Main,Sub,Parameter,User,Ip,Channel,Log information,\r\n", out);
     if (path[0]) {
         write_rows(out, path);
-        // The daemon's file is ours once answered; a plain unlink, no shell.
-        unlink(nvr_path(path).c_str());
+        // The daemon's file is ours once answered; a plain unlink, no shell,
+        // and only of a file (never what a link or a directory would be).
+        if (safe_is_regular(path))
+            unlink(nvr_path(path).c_str());
     }
     fflush(out);
     trans_deinit();

@@ -11,13 +11,15 @@
 #include "nvr_root.h"
 #include "system/sys_codec.h"
 #include "system/sysinfo.h"
+#include "outside/qxdb.h"
+#include "web_utils/cgi_log.h"
 #include "web_utils/file_utils.h"
 #include "web_utils/response.h"
-#include "web_utils/shell.h"
+#include "web_utils/safe_file.h"
+#include "web_utils/zip_unpack.h"
 
 namespace {
 
-constexpr char kPackageZip[] = "/tmp/oem.zip";
 constexpr char kOemDir[] = "/mnt/nand2";
 constexpr char kOemMarker[] = "/mnt/nand2/oem_upload";
 constexpr size_t kKeyLen = 32;
@@ -48,18 +50,18 @@ std::string open_package(const char *upload, const char *key)
     return plain;
 }
 
-// Unpacks the archive into the branding directory. Members that would land
-// outside it (absolute names, "..", links) refuse the whole archive.
-bool unpack(const char *zip)
+// The caps of an unpacked package: members, and bytes (a setting, well
+// below the free space of the branding partition).
+constexpr uint32_t kMaxMembers = 1024;
+constexpr char kMaxBytesParam[] = "oem_unpack_max_bytes";
+constexpr int32_t kDefaultMaxBytes = 32 << 20;
+
+ZipLimits package_limits()
 {
-    if (!zip_members_stay_inside(zip))
-        return false;
-    char zip_word[1100], dir_word[1100];
-    std::string dir = nvr_path(kOemDir) + "/";
-    if (shell_word(nvr_path(zip).c_str(), zip_word, sizeof zip_word) != 0 ||
-        shell_word(dir.c_str(), dir_word, sizeof dir_word) != 0)
-        return false;
-    return web_systemf("unzip -o %s -d %s", zip_word, dir_word) == 0;
+    int32_t max = get_param_int(CONFIG_DB_PATH, kMaxBytesParam, kDefaultMaxBytes);
+    if (max <= 0)
+        max = kDefaultMaxBytes;
+    return ZipLimits{kMaxMembers, static_cast<uint64_t>(max)};
 }
 
 } // namespace
@@ -81,27 +83,23 @@ void on_set_oem_package(const char *text)
         size_t n = strcspn(aes + 4, "&");
         snprintf(key, sizeof key, "%.*s", static_cast<int>(n < kKeyLen ? n : kKeyLen), aes + 4);
     }
-    // The upload is a file directly in /tmp; any other path is no package.
-    struct stat st;
-    if (strlen(key) < kKeyLen || !tmp_file_name(path) || lstat(nvr_path(path).c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    // Only this request's upload (directly in /tmp) is a package.
+    if (strlen(key) < kKeyLen || !tmp_file_name(path) || !safe_is_upload(path)) {
         answer_error();
         return;
     }
     std::string zip = open_package(path, key);
-    if (zip.empty() || qx_wirte_file_data(kPackageZip, zip.data(), static_cast<int>(zip.size())) != 0) {
+    if (zip.empty()) {
         answer_error();
         return;
     }
-    unlink(nvr_path(path).c_str());
-    bool ok = unpack(kPackageZip);
-    unlink(nvr_path(kPackageZip).c_str());
-    if (ok) {
-        int fd = open(nvr_path(kOemMarker).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ok = fd >= 0;
-        if (fd >= 0)
-            close(fd);
-    }
+    safe_remove_upload(path);
+    // The archive is read in memory with the zip library (no work file in
+    // /tmp), every member checked, and unpacked only as a whole.
+    ZipResult unpacked = zip_unpack(zip.data(), zip.size(), kOemDir, package_limits());
+    bool ok = unpacked == ZIP_UNPACKED && safe_touch(kOemMarker, 0644) == 0;
+    if (unpacked != ZIP_UNPACKED)
+        CGI_LOG("oem package refused (%d)", static_cast<int>(unpacked));
     if (!ok) {
         answer_error();
         return;

@@ -19,34 +19,6 @@ int url_value(char c)
     return p ? static_cast<int>(p - kUrlAlphabet) : -1;
 }
 
-uint32_t le16(const unsigned char *p)
-{
-    return p[0] | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t le32(const unsigned char *p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
-
-// A member name unzip would place inside its target directory.
-bool member_name_inside(const unsigned char *name, uint32_t len)
-{
-    if (len == 0 || memchr(name, '\0', len))
-        return false;
-    if (name[0] == '/' || name[0] == '\\' || memchr(name, ':', len))
-        return false;
-    uint32_t start = 0;
-    for (uint32_t i = 0; i <= len; i++) {
-        if (i < len && name[i] != '/' && name[i] != '\\')
-            continue;
-        if (i - start == 2 && name[start] == '.' && name[start + 1] == '.')
-            return false;
-        start = i + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 int base64EncodeUrl(const unsigned char *in, int len, char *out, int out_size)
@@ -135,47 +107,6 @@ int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, in
               c->EVP_DecryptFinal_ex(ctx, out + n, &tail) == 1;
     c->EVP_CIPHER_CTX_free(ctx);
     return ok ? n + tail : -1;
-}
-
-bool zip_members_stay_inside(const char *file)
-{
-    int size = 0;
-    char *data = qx_get_file_data(file, &size);
-    if (!data)
-        return false;
-    const unsigned char *z = reinterpret_cast<const unsigned char *>(data);
-    const uint32_t total = static_cast<uint32_t>(size);
-    bool ok = false;
-    // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
-    for (int64_t eocd = static_cast<int64_t>(total) - 22; eocd >= 0 && eocd + 65557 >= total; eocd--) {
-        const unsigned char *e = z + eocd;
-        if (le32(e) != 0x06054b50)
-            continue;
-        uint32_t count = le16(e + 10), cd_size = le32(e + 12), cd_off = le32(e + 16);
-        // ZIP64 archives and split archives are not packages of ours.
-        if (count == 0xffff || cd_off == 0xffffffff || le16(e + 4) != 0 || le16(e + 6) != 0 ||
-            static_cast<uint64_t>(cd_off) + cd_size > static_cast<uint64_t>(eocd))
-            break;
-        ok = count > 0;
-        uint64_t p = cd_off;
-        for (uint32_t i = 0; ok && i < count; i++) {
-            if (p + 46 > static_cast<uint64_t>(cd_off) + cd_size || le32(z + p) != 0x02014b50) {
-                ok = false;
-                break;
-            }
-            const unsigned char *c = z + p;
-            uint32_t name_len = le16(c + 28), extra = le16(c + 30), comment = le16(c + 32);
-            uint32_t mode = le32(c + 38) >> 16;
-            if (p + 46 + name_len > static_cast<uint64_t>(cd_off) + cd_size)
-                ok = false;
-            else if (!member_name_inside(c + 46, name_len) || (mode & S_IFMT) == S_IFLNK)
-                ok = false;
-            p += 46 + static_cast<uint64_t>(name_len) + extra + comment;
-        }
-        break;
-    }
-    free(data);
-    return ok;
 }
 
 const char *tmp_file_name(const char *device_path)

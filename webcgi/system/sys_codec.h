@@ -1,7 +1,6 @@
 // Codings and file checks of the system pages: Base64 (plain and URL-safe),
-// percent coding of paths, the customisation package cipher, the member
-// names of a ZIP archive, a command's first output line, and the one test
-// for "a file directly under /tmp".
+// percent coding of paths, the customisation package cipher, a command's
+// first output line, and the one test for "a file directly under /tmp".
 #pragma once
 
 #include <cstddef>
@@ -22,11 +21,6 @@ int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size);
 // key, the first 16 bytes of the input as the IV, PKCS#7 padding. out has
 // room for inlen bytes. Returns the plain length, or -1.
 int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen);
-
-// True when every member of the ZIP archive unpacks inside the target
-// directory: no absolute name, no ".." part, no drive letter, no symbolic
-// link; false as well for a file that is no readable ZIP archive.
-bool zip_members_stay_inside(const char *file);
 
 // The name of a device path that names a file directly under "/tmp"
 // ("/tmp/<name>", no further "/", not "." or ".."), or nullptr.

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "nvr_root.h"
 #include "outside/qxdb.h"
 #include "web_utils/ipc.h"
 #include "web_utils/response.h"
+#include "web_utils/safe_file.h"
 #include "web_utils/shell.h"
 
 namespace {
@@ -283,12 +285,19 @@ int cgi_read_chip_info(char *buf, int size)
 {
     if (!buf || size <= 0)
         return -1;
-    const std::string file = nvr_path("/tmp/chipinfo.txt");
-    char w[1024];
-    shell_word(file.c_str(), w, sizeof w);
-    web_systemf("qxchip_update -r 32 > %s", w);
+    // The tool's output goes to a file made new here: a link planted under
+    // the name in /tmp is never written through.
+    char made[64];
+    int fd = safe_create_fresh("/tmp/chipinfo.txt.", made, sizeof made, 0600);
+    if (fd < 0)
+        return -1;
+    safe_run_to_fd("qxchip_update -r 32", fd);
+    const std::string file = nvr_path(made);
     int rc = -1;
-    if (FILE *f = fopen(file.c_str(), "r")) {
+    FILE *f = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
+    if (!f)
+        close(fd);
+    if (f) {
         char line[128];
         while (fgets(line, sizeof line, f)) {
             if (!strstr(line, "Read old:"))
@@ -300,7 +309,7 @@ int cgi_read_chip_info(char *buf, int size)
         }
         fclose(f);
     }
-    web_systemf("rm -f %s", w);
+    unlink(file.c_str());
     return rc;
 }
 

@@ -53,7 +53,8 @@ int file_lock(const char *path)
 {
     if (!path)
         return -1;
-    int fd = open(nvr_path(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link planted under the lock name is not followed.
+    int fd = open(nvr_path(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
     lseek(fd, 0, SEEK_SET);

@@ -10,6 +10,9 @@
 extern const char *cgiRemoteAddr;
 extern const char *cgiCookie;
 extern FILE *cgiOut;
+// The device path of the file a multipart upload saved for this request
+// ("" when there is none).
+extern const char *cgiUploadFile;
 
 // Where answers go: cgiOut, or standard output before the environment has
 // been read (handlers called directly, as tools and tests do).

@@ -29,6 +29,16 @@ void on_echo(const char *req)
     cgi_writeback_webserver(CGI_TEXT, text.c_str());
 }
 
+// Echoes, then takes the upload the text names: renames it to "<path>.taken",
+// as a route that keeps its upload does.
+void on_take(const char *req)
+{
+    on_echo(req);
+    std::string r(req ? req : "");
+    std::string path = nvr_path(r.substr(0, r.find(" & ")).c_str());
+    rename(path.c_str(), (path + ".taken").c_str());
+}
+
 // Reply 6701 (to 1701) sends 1711 from inside the reply function before
 // answering, as the clock page does.
 void on_chain_cb(int count, const void *payload)
@@ -96,7 +106,7 @@ void on_oplog(const char *req)
 const WebRes kProbeRoutes[] = {
     {"/echo", on_echo}, {"/1010", on_echo},  {"/6082", on_echo}, {"/2079", on_echo},
     {"/1019", on_echo}, {"/oem", on_echo},   {"/cfg", on_echo},  {"/q", on_query},
-    {"/n", on_notice},  {"/log", on_oplog},
+    {"/n", on_notice},  {"/log", on_oplog},  {"/take", on_take},
 };
 
 } // namespace

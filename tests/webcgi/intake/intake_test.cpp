@@ -2,6 +2,8 @@
 // program, seen through echo routes that answer the request text in [].
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 using namespace nvrtest;
@@ -155,11 +157,11 @@ TEST_F(IntakeTest, UploadGetsTheClientBaseNameInTmp)
     // Data with near-boundaries and binary bytes must arrive unchanged.
     std::string data = "bin\r\n--\r\n--" + std::string(kBoundary, 10);
     data += std::string("\0\xff end\r\n-", 9);
-    CgiResult r = run(upload("/cfg", "a=1&param:abc&x=1",
+    CgiResult r = run(upload("/take", "a=1&param:abc&x=1",
                              multipart({{"note", "", "hello"}, {"file", "C:\\dir\\cfg.bin", data}})));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.body, "[/tmp/cfg.bin & abc] file");
-    EXPECT_EQ(root.read_file("/tmp/cfg.bin"), data);
+    EXPECT_EQ(root.read_file("/tmp/cfg.bin.taken"), data);
     EXPECT_TRUE(temporaries().empty());
 
     r = run(upload("/cfg", "", multipart({{"file", "/home/u/fw.img", "x"}})));
@@ -245,15 +247,53 @@ TEST_F(IntakeTest, ClientFileNamesNeverReachAShell)
         "c;touch pwned4", "e|touch pwned5&", "$(touch${IFS}pwned6)",
     };
     for (const char *name : names) {
-        CgiResult r = run(upload("/cfg", "", multipart({{"file", name, "payload"}})));
+        CgiResult r = run(upload("/take", "", multipart({{"file", name, "payload"}})));
         EXPECT_EQ(r.status, 0) << name;
         EXPECT_EQ(r.body, "[/tmp/" + std::string(name) + "] file") << name;
-        EXPECT_EQ(root.read_file("/tmp/" + std::string(name)), "payload") << name;
+        EXPECT_EQ(root.read_file("/tmp/" + std::string(name) + ".taken"), "payload") << name;
     }
     for (const std::string &n : root.list("/"))
         EXPECT_EQ(n.find("pwned"), std::string::npos) << n;
     for (const std::string &n : root.list("/tmp"))
         EXPECT_NE(n.rfind("pwned", 0), 0u) << n;
+}
+
+// /tmp is RAM on the recorder: an upload that no route takes must not stay.
+TEST_F(IntakeTest, AnUploadNoRouteTakesIsRemoved)
+{
+    const struct {
+        const char *path;
+        const char *answer; // "" when nothing is dispatched
+    } cases[] = {
+        {"/nosuch", ""},                  // no route at all
+        {"/cfg", "[/tmp/left.bin] file"}, // a route that ignores its upload
+        {"/1019", nullptr},               // a package route that does nothing with it
+    };
+    for (const auto &c : cases) {
+        CgiResult r = run(upload(c.path, "", multipart({{"file", "left.bin", "x"}})));
+        EXPECT_EQ(r.status, 0) << c.path;
+        if (c.answer)
+            EXPECT_EQ(r.body, c.answer) << c.path;
+        EXPECT_EQ(root.list("/tmp"), std::vector<std::string>{}) << c.path;
+    }
+}
+
+// An upload takes a name only when it is free: a file or link already
+// there is neither replaced nor written through, and nothing is dispatched.
+TEST_F(IntakeTest, AnUploadNeverReplacesAFileItDidNotMake)
+{
+    root.write_file("/tmp/taken.bin", "old");
+    root.write_file("/outside/target", "keep");
+    ASSERT_EQ(symlink(root.path("/outside/target").c_str(), root.path("/tmp/link.bin").c_str()), 0);
+    for (const char *name : {"taken.bin", "link.bin"}) {
+        CgiResult r = run(upload("/take", "", multipart({{"file", name, "new"}})));
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_TRUE(temporaries().empty()) << name;
+    }
+    EXPECT_EQ(root.read_file("/tmp/taken.bin"), "old");
+    EXPECT_EQ(root.read_file("/outside/target"), "keep");
+    EXPECT_EQ(root.list("/tmp"), (std::vector<std::string>{"link.bin", "taken.bin"}));
 }
 
 TEST_F(IntakeTest, PartsWithOtherDispositionsAreSkipped)

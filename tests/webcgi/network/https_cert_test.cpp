@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -25,6 +27,18 @@ struct Pem {
     std::string cert;
     std::string key;
 };
+
+// The browser's upload of a file: the intake saves it as "/tmp/<name>".
+CgiRequest upload_of(const std::string &name, const Bytes &data, const std::string &query = "")
+{
+    const std::string boundary = "cert-xyz";
+    CgiRequest r = nvrtest::get("/7084", query);
+    r.method = "POST";
+    r.content_type = "multipart/form-data; boundary=" + boundary;
+    r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+             "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+    return r;
+}
 
 Pem make_pem()
 {
@@ -180,6 +194,42 @@ TEST_F(CertTest, CreateMakesTheCertificateDirectoryOrRefuses)
     }
 }
 
+// The private key lives in the certificate directory: after a create it is
+// the owner's alone (it used to be opened to every user of the recorder),
+// only the certificate stays readable, and a link inside is not followed.
+TEST_F(CertTest, CreateLeavesTheCertificateFilesToTheirOwner)
+{
+    root.write_file("/mnt/nand/ssl/ssl_cert.pem", "cert");
+    root.write_file("/mnt/nand/ssl/ssl_key.pem", "key");
+    root.write_file("/mnt/nand/ssl/tmp/ssl_cert.csr", "csr");
+    root.write_file("/outside/file", "x");
+    ASSERT_EQ(chmod(root.path("/outside/file").c_str(), 0640), 0);
+    ASSERT_EQ(symlink(root.path("/outside/file").c_str(), root.path("/mnt/nand/ssl/link").c_str()), 0);
+    daemon.reply(3316, le32(0));
+    CgiResult r = post("/7080", R"({"InstallType": 1, "Country": "DE", "CommonName": "nvr"})");
+    EXPECT_EQ(r.out, text_answer("OK"));
+    auto mode = [&](const char *p) {
+        struct stat st;
+        return lstat(root.path(p).c_str(), &st) == 0 ? st.st_mode & 07777 : 01;
+    };
+    const struct {
+        const char *path;
+        unsigned mode;
+    } want[] = {
+        {"/mnt/nand/ssl", 0700},
+        {"/mnt/nand/ssl/ssl_cert.pem", 0644},
+        {"/mnt/nand/ssl/ssl_key.pem", 0600},
+        {"/mnt/nand/ssl/tmp", 0700},
+        {"/mnt/nand/ssl/tmp/ssl_cert.csr", 0600},
+        {"/mnt/nand/ssl/demoCA", 0700},
+        {"/mnt/nand/ssl/demoCA/newcerts", 0700},
+        {"/mnt/nand/ssl/demoCA/serial", 0600},
+        {"/outside/file", 0640},
+    };
+    for (const auto &w : want)
+        EXPECT_EQ(mode(w.path), w.mode) << w.path;
+}
+
 TEST_F(CertTest, CertificateAndRequestDetails)
 {
     SslParamsRecord cert = ssl_params("GBR", "nvr.example", "a@b.example", "2025-01-01 - 2026-01-01");
@@ -238,23 +288,21 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
 {
     struct Case {
         const char *name;
-        const char *text;      // request text
-        const char *upload;    // where the upload lies
+        const char *query;
+        const char *upload;    // where the intake saves it
         bool had_cert;
         Bytes reply;           // of 3318
         const char *answer;
     } cases[] = {
-        {"installed", "/tmp/my-cert_1.pem", "/tmp/my-cert_1.pem", true, le32(1), "OK"},
+        {"installed", "", "/tmp/my-cert_1.pem", true, le32(1), "OK"},
         // Names as users give them, each one word of the command lines.
-        {"name with a blank", "/tmp/my cert.pem", "/tmp/my cert.pem", true, le32(1), "OK"},
-        {"name with shell characters", "/tmp/a'$(touch pwned)`x`;b&c.pem", "/tmp/a'$(touch pwned)`x`;b&c.pem", true,
-         le32(1), "OK"},
-        {"name in another script", "/tmp/\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87.pem", "/tmp/\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87.pem", false,
-         le32(1), "OK"},
-        {"first certificate", "/tmp/cert.pem", "/tmp/cert.pem", false, le32(1), "OK"},
-        {"with a parameter", "/tmp/cert.pem & abc", "/tmp/cert.pem", true, le32(1), "OK"},
-        {"daemon refuses", "/tmp/cert.pem", "/tmp/cert.pem", true, le32(0), "Error"},
-        {"no reply", "/tmp/cert.pem", "/tmp/cert.pem", true, "\x01", "CGI ERROR"},
+        {"name with a blank", "", "/tmp/my cert.pem", true, le32(1), "OK"},
+        {"name with shell characters", "", "/tmp/a'$(touch pwned)`x`;b&c.pem", true, le32(1), "OK"},
+        {"name in another script", "", "/tmp/\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87.pem", false, le32(1), "OK"},
+        {"first certificate", "", "/tmp/cert.pem", false, le32(1), "OK"},
+        {"with a parameter", "param:abc", "/tmp/cert.pem", true, le32(1), "OK"},
+        {"daemon refuses", "", "/tmp/cert.pem", true, le32(0), "Error"},
+        {"no reply", "", "/tmp/cert.pem", true, "\x01", "CGI ERROR"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,14 +310,15 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
         unlink(root.path(kSaved).c_str());
         if (c.had_cert)
             root.write_file(kCert, "OLD CERT");
-        root.write_file(c.upload, pem_.cert + pem_.key);
         daemon.reply(3318, c.reply);
         auto stores = trace().stores;
-        CgiResult r = post("/7084", c.text);
+        CgiResult r = run_env(upload_of(std::string(c.upload).substr(5), pem_.cert + pem_.key, c.query));
         EXPECT_EQ(r.out, text_answer(c.answer));
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
         EXPECT_EQ(r.requests[0].payload, "");
         EXPECT_EQ(root.read_file(kCert), pem_.cert + pem_.key);
+        struct stat st;
+        EXPECT_EQ(lstat(root.path(kCert).c_str(), &st) == 0 ? st.st_mode & 0777 : 0u, 0644u);
         EXPECT_EQ(root.exists(kSaved), c.had_cert);
         if (c.had_cert)
             EXPECT_EQ(root.read_file(kSaved), "OLD CERT");
@@ -352,7 +401,6 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
         {"text", "hello", false},
         {"a key alone", pem_.key, false},
         {"a configuration export", "QXPROFIL" + Bytes(64, '\0'), false},
-        {"a link to a certificate elsewhere", "-> /etc/cert.pem", false},
         {"refused by the profile tool", pem_.cert, true},
     };
     for (const Case &c : cases) {
@@ -362,15 +410,8 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
             root.write_file("/testbin/qxprofile", "#!/bin/sh\nexit 1\n");
             ASSERT_EQ(chmod(root.path("/testbin/qxprofile").c_str(), 0755), 0);
         }
-        if (c.content.rfind("-> ", 0) == 0) {
-            root.mkdirs("/etc");
-            root.write_file("/etc/cert.pem", pem_.cert);
-            ASSERT_EQ(symlink(root.path(c.content.substr(3)).c_str(), root.path("/tmp/upload.pem").c_str()), 0);
-        } else {
-            root.write_file("/tmp/upload.pem", c.content);
-        }
         auto stores = trace().stores;
-        CgiResult r = post("/7084", "/tmp/upload.pem");
+        CgiResult r = run_env(upload_of("upload.pem", c.content));
         EXPECT_EQ(r.out, text_answer("Error"));
         EXPECT_TRUE(r.requests.empty());
         EXPECT_EQ(root.read_file(kCert), "OLD CERT");
@@ -378,6 +419,28 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
         EXPECT_FALSE(root.exists("/tmp/upload.pem")); // not kept
         EXPECT_EQ(trace().stores, stores);
     }
+}
+
+// Only this request's upload is installed or removed: a file of /tmp that
+// the text merely names (another upload, a marker, a link planted there)
+// is neither taken nor removed.
+TEST_F(CertTest, InstallTakesOnlyItsOwnUpload)
+{
+    root.write_file(kCert, "OLD CERT");
+    root.mkdirs("/etc");
+    root.write_file("/etc/cert.pem", pem_.cert);
+    root.write_file("/tmp/other.pem", pem_.cert);
+    root.write_file("/tmp/qxcore", "up");
+    ASSERT_EQ(symlink(root.path("/etc/cert.pem").c_str(), root.path("/tmp/link.pem").c_str()), 0);
+    for (const char *text : {"/tmp/other.pem", "/tmp/qxcore", "/tmp/link.pem"}) {
+        Trace before = trace();
+        CgiResult r = post("/7084", text);
+        EXPECT_EQ(r.out, text_answer("Error")) << text;
+        EXPECT_TRUE(no_trace(before, r)) << text;
+    }
+    EXPECT_EQ(root.read_file(kCert), "OLD CERT");
+    EXPECT_EQ(root.read_file("/tmp/other.pem"), pem_.cert);
+    EXPECT_EQ(root.read_file("/tmp/qxcore"), "up");
     EXPECT_EQ(root.read_file("/etc/cert.pem"), pem_.cert);
 }
 

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -47,10 +48,18 @@ protected:
             root.write_file(p, script);
             chmod(root.path(p).c_str(), 0755);
         }
-        root.write_file("/proc/net/if_inet4", "# interface address\neth0 192.168.1.10\neth1 10.0.0.5\n");
         root.write_file("/proc/net/if_inet6", "20010db8000000000000000000000010 02 40 00 80 eth0\n"
                                               "fe800000000000000000000000000001 02 40 20 80 eth1\n"
-                                              "20010db8000000000000000000000099 04 40 00 80 eth3\n");
+                                              "20010db8000000000000000000000099 04 40 00 80 bond0\n"
+                                              "00000000000000000000000000000001 01 80 10 80 lo\n");
+        root.write_file("/proc/net/if_inet4", "# interface address\neth0 192.168.1.10\neth1 10.0.0.5\n"
+                                              "lo 127.0.0.1\n");
+        // The kernel's mount table: the root, the flash partitions, a disk.
+        root.write_file("/proc/mounts", "/dev/root / squashfs ro 0 0\n"
+                                        "/dev/mtdblock5 /mnt/nand jffs2 rw 0 0\n"
+                                        "/dev/mtdblock6 /mnt/nand2 jffs2 rw 0 0\n"
+                                        "/dev/sda1 /mnt/sda1 ext4 rw 0 0\n"
+                                        "/dev/sdb1 /mnt/usb\\040stick vfat rw 0 0\n");
     }
 
     // The logged command lines once `n` have arrived (the capture and the
@@ -101,7 +110,7 @@ TEST_F(CaptureTest, StartBuildsTheFilterFromTheInterfaceAndTheRequest)
         {R"({"ip":"2001:db8::5","port":8080,"nic":"eth1","mntPath":"/mnt/sda1/"})",
          "host 10.0.0.5 && host 2001:db8::5 && port 8080", "eth1"},
         // An interface with an IPv6 address alone is filtered on that.
-        {R"({"nic":"eth3","mntPath":"/mnt/sda1"})", "host 2001:db8::99", "eth3"},
+        {R"({"nic":"bond0","mntPath":"/mnt/sda1"})", "host 2001:db8::99", "bond0"},
     };
     for (const Case &c : cases) {
         std::remove(root.path(kLog).c_str());
@@ -179,6 +188,43 @@ TEST_F(CaptureTest, HostileStartRunsNothing)
     }
 }
 
+// Captures go onto a mounted disk only, and only the recorder's own ports
+// are captured: never the flash partitions (the config store lives there),
+// the root file system, a directory the mount table does not list, or a
+// disk directory that is a link to one of them.
+TEST_F(CaptureTest, StartOnlyOntoAMountedDiskAndTheRecordersPorts)
+{
+    for (const char *d : {"/mnt/nand/app", "/mnt/nand2", "/mnt/usb", "/mnt/usb stick/cap", "/etc"})
+        root.mkdirs(d);
+    ASSERT_EQ(symlink(root.path("/mnt/nand/app").c_str(), root.path("/mnt/sda1/app").c_str()), 0);
+    const struct {
+        const char *body;
+        bool taken;
+    } cases[] = {
+        {R"({"nic":"eth0","mntPath":"/mnt/nand/app"})", false},
+        {R"({"nic":"eth0","mntPath":"/mnt/nand"})", false},
+        {R"({"nic":"eth0","mntPath":"/mnt/nand2"})", false},
+        {R"({"nic":"eth0","mntPath":"/etc"})", false},
+        {R"({"nic":"eth0","mntPath":"/mnt"})", false},
+        {R"({"nic":"eth0","mntPath":"/mnt/usb"})", false},        // not mounted
+        {R"({"nic":"eth0","mntPath":"/mnt/sda1/app"})", false},   // a link to the flash
+        {R"({"nic":"lo","mntPath":"/mnt/sda1"})", false},
+        {R"({"nic":"eth0","mntPath":"/mnt/sda1"})", true},
+    };
+    for (const auto &c : cases) {
+        std::remove(root.path(kLog).c_str());
+        Trace before = trace();
+        CgiResult r = post("/8005", c.body);
+        if (c.taken) {
+            EXPECT_NE(member(r, "fileName"), "") << c.body;
+            continue;
+        }
+        EXPECT_EQ(r.out, kJsonError) << c.body;
+        EXPECT_TRUE(no_trace(before, r)) << c.body;
+    }
+    EXPECT_EQ(root.list("/mnt/nand/app"), std::vector<std::string>{});
+}
+
 TEST_F(CaptureTest, StopEndsTheCaptureAndAnswersOk)
 {
     // Also when no capture runs: the stand-in killall then finds nothing.
@@ -224,6 +270,23 @@ TEST_F(CaptureTest, DownloadPacksThisCaptureOnly)
     EXPECT_EQ(root.list(kDir), (std::vector<std::string>{"keep.txt", "other.pcap", "ravevo-20240101000000.pcap"}));
     EXPECT_NE(root.read_file("/mnt/nand/cgi_log.txt").find("real_name:/mnt/sda1/packet.tar"), std::string::npos);
     EXPECT_TRUE(r.requests.empty());
+}
+
+// A "packet.tar" already in the directory (a link someone left on a share)
+// is replaced by the new archive, never written through.
+TEST_F(CaptureTest, DownloadDoesNotWriteThroughAPlantedArchive)
+{
+    const std::string base = std::string(kDir) + "/" + kCapture;
+    root.write_file(base, "first");
+    root.write_file("/mnt/nand/app/qxdb.db", "STORE");
+    ASSERT_EQ(symlink(root.path("/mnt/nand/app/qxdb.db").c_str(), root.path("/mnt/sda1/packet.tar").c_str()), 0);
+    CgiResult r = get("/8007", base);
+    const std::string head = "Content-Type:application/octet-stream\r\n"
+                             "Content-Disposition: attachment; filename= packet.tar\r\n\r\n";
+    ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out.substr(0, 200);
+    EXPECT_EQ(tar_members(root, r.out.substr(head.size())), (std::vector<std::string>{std::string(kCapture) + ".pcap"}));
+    EXPECT_EQ(root.read_file("/mnt/nand/app/qxdb.db"), "STORE");
+    EXPECT_EQ(root.list(kDir), std::vector<std::string>{});
 }
 
 TEST_F(CaptureTest, DownloadOfNothingAnswersNothing)

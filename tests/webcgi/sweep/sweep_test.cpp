@@ -185,6 +185,16 @@ TEST_P(Sweep, SurvivesHostileRequests)
     CgiResult r = run(up);
     check(up, r, path == "/1010" ? 0 : 255);
 
+    // A whole upload: whatever the route does with it, it never stays in
+    // /tmp under its name, and no temporary of the intake is left.
+    CgiRequest whole = up;
+    whole.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"sweep.bin\"\r\n\r\n" +
+                 "data\r\n--" + boundary + "--\r\n";
+    check(whole, run(whole));
+    EXPECT_FALSE(root.exists("/tmp/sweep.bin")) << path;
+    for (const std::string &n : root.list("/tmp"))
+        EXPECT_NE(n.rfind("cgic", 0), 0u) << path << ": " << n;
+
     // And a daemon that never answers.
     daemon.reply_default(nullptr);
     CgiRequest silent = post_json(path, "{\"chn\":0,\"id\":0}");

@@ -80,8 +80,13 @@ TEST_F(AudioFileTest, UploadTouchesNothingButItsOwnFile)
 {
     root.write_file("/etc/keep.wav", "keep");
     root.write_file("/tmp/sub/a.mp3", "keep");
+    // Files of /tmp that are not this request's upload: another upload and
+    // the markers the pages and the core daemon trust.
+    root.write_file("/tmp/other.mp3", "keep");
+    root.write_file("/tmp/qxcore", "up");
+    root.write_file("/tmp/pbdownload", "1");
     for (const char *text : {"", "/etc/keep.wav", "/tmp/../etc/keep.wav", "/tmp/sub/a.mp3", "/tmp/missing.mp3",
-                             "/tmp/", "/tmp/sub"}) {
+                             "/tmp/", "/tmp/sub", "/tmp/other.mp3", "/tmp/qxcore", "/tmp/pbdownload"}) {
         auto before = trace();
         CgiResult r = get("/6321", text);
         EXPECT_EQ(r.out, text_answer("CGI ERROR status:[-1], data:[]")) << text;
@@ -110,7 +115,12 @@ TEST_F(AudioFileTest, AddRenamesTheUploadAndRegistersIt)
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{4013}));
 
     root.write_file("/etc/keep", "keep");
-    for (const char *bad : {"", "x", R"({"uploadName": "../etc/keep", "name": "a"})",
+    // The markers of /tmp are no uploads: never renamed away.
+    root.write_file("/tmp/qxcore", "up");
+    root.write_file("/tmp/.export_down_file", "/tmp/x");
+    for (const char *bad : {"", "x", R"({"uploadName": "qxcore", "name": "a"})",
+                            R"({"uploadName": ".export_down_file", "name": "a"})",
+                            R"({"uploadName": "../etc/keep", "name": "a"})",
                             R"({"uploadName": "sub/x", "name": "a"})", R"({"uploadName": "..", "name": "a"})",
                             R"({"uploadName": "", "name": "a"})", R"({"uploadName": "missing", "name": "a"})",
                             R"({"uploadName": "up2"})", R"({"uploadName": "up2", "name": ""})"}) {

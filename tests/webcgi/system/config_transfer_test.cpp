@@ -179,41 +179,38 @@ TEST_F(ConfigTransferTest, ImportRefusesFilesThatAreNotOurExports)
     }
 }
 
-TEST_F(ConfigTransferTest, ImportTakesOnlyAFileInTmpAndNeverRunsItsName)
+TEST_F(ConfigTransferTest, ImportTakesOnlyItsUploadAndNeverRunsItsName)
 {
     // The tool stand-in records the words it was given.
     fake_tool("for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$NVR_ROOT/args\"\nexit 0\n");
-    root.write_file("/tmp/a b.bin", "x");
-    CgiResult r = get("/1008", "/tmp/a b.bin");
-    EXPECT_EQ(r.out, text_answer("OK"));
-    EXPECT_EQ(root.read_file("/args"), "[-i][/tmp/a b.bin]");
-    EXPECT_FALSE(root.exists("/tmp/a b.bin"));
-
-    const char *hostile[] = {
-        "/tmp/x\";touch pwned;\"",  "/tmp/$(touch pwned)", "/tmp/`touch pwned`", "/tmp/x';touch pwned;'",
-        "/tmp/x|touch pwned",       "/tmp/x&touch pwned",  "/tmp/x\ntouch pwned",
+    const char *names[] = {
+        "a b.bin", "$(touch pwned)", "`touch pwned`", "x';touch pwned;'", "x|touch pwned", "x&touch pwned",
     };
-    for (const char *text : hostile) {
+    for (const char *name : names) {
         unlink(root.path("/args").c_str());
-        root.write_file(std::string(text), "x");
-        CgiResult h = post("/1008", text);
-        EXPECT_EQ(h.out, text_answer("OK")) << text;
-        EXPECT_EQ(root.read_file("/args"), std::string("[-i][") + text + "]") << text;
-        EXPECT_FALSE(root.exists("/pwned")) << text;
-        EXPECT_FALSE(root.exists(text)) << text;
+        CgiResult h = upload("/1008", name, "x");
+        EXPECT_EQ(h.out, text_answer("OK")) << name;
+        EXPECT_EQ(root.read_file("/args"), std::string("[-i][/tmp/") + name + "]") << name;
+        EXPECT_FALSE(root.exists("/pwned")) << name;
+        EXPECT_FALSE(root.exists(std::string("/tmp/") + name)) << name;
     }
 
+    // A path the text merely names is no upload: nothing is imported or
+    // removed, in /tmp (another upload, the daemon's marker) or elsewhere.
     root.mkdirs("/mnt/nand/app");
     root.write_file("/mnt/nand/app/keep.bin", "x");
-    for (const char *outside : {"/mnt/nand/app/keep.bin", "/tmp/../mnt/nand/app/keep.bin", "/tmp/", "/tmp/..",
-                                "tmp/keep.bin", "/tmp/sub/x.bin"}) {
+    root.write_file("/tmp/other.bin", "x");
+    root.write_file("/tmp/qxcore", "up");
+    for (const char *outside : {"/tmp/other.bin", "/tmp/qxcore", "/mnt/nand/app/keep.bin",
+                                "/tmp/../mnt/nand/app/keep.bin", "/tmp/", "/tmp/..", "tmp/keep.bin",
+                                "/tmp/sub/x.bin"}) {
         unlink(root.path("/args").c_str());
+        Trace before = trace();
         CgiResult o = post("/1008", outside);
         EXPECT_EQ(o.out, text_answer("CGI ERROR")) << outside;
         EXPECT_TRUE(o.requests.empty()) << outside;
-        EXPECT_FALSE(root.exists("/args")) << outside;
+        EXPECT_TRUE(no_trace(before, o)) << outside;
     }
-    EXPECT_TRUE(root.exists("/mnt/nand/app/keep.bin"));
     EXPECT_EQ(post("/1008", "").out, "");
 }
 

@@ -69,8 +69,16 @@ TEST_F(DiagnosisTest, DownloadServesAndRemovesNothingOutsideTmp)
     root.write_file("/etc/keep", "keep");
     root.write_file("/tmp/sub/x", "x");
     ASSERT_EQ(symlink(root.path("/etc/keep").c_str(), root.path("/tmp/link").c_str()), 0);
+    ASSERT_EQ(symlink(root.path("/etc/keep").c_str(), root.path("/tmp/link.tgz").c_str()), 0);
+    // Markers the pages and the core daemon trust, and files that are no
+    // diagnosis package, are neither served nor removed.
+    for (const char *marker : {"/tmp/qxcore", "/tmp/pbdownload", "/tmp/tmp_diagnostic", "/tmp/notes.txt",
+                               "/tmp/.export_down_file"})
+        root.write_file(marker, "keep");
     for (const char *q : {"%2Fetc%2Fkeep", "/etc/keep", "/tmp/../etc/keep", "%2Ftmp%2F..%2Fetc%2Fkeep", "/tmp/sub/x",
-                          "/tmp/", "/tmp/..", "/tmp", "/tmp/link", "/tmp/sub", "", "%2Ftmp%2Fx%00%2F..%2Fetc"}) {
+                          "/tmp/", "/tmp/..", "/tmp", "/tmp/link", "/tmp/link.tgz", "/tmp/sub", "",
+                          "%2Ftmp%2Fx%00%2F..%2Fetc", "/tmp/qxcore", "%2Ftmp%2Fpbdownload", "/tmp/tmp_diagnostic",
+                          "/tmp/notes.txt", "/tmp/.export_down_file"}) {
         auto before = trace();
         CgiResult r = get("/6311", q);
         EXPECT_EQ(r.out, "") << q;

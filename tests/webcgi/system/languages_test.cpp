@@ -2,6 +2,8 @@
 // language file ("/json").
 #include "sysinfo_fixture.h"
 
+#include <unistd.h>
+
 using namespace nvrtest;
 using namespace sysinfotest;
 
@@ -20,7 +22,9 @@ TEST_F(LanguageTest, ListIsReplacedWholeUnderTheLock)
     CgiResult r = post("/1001", R"([{"name":"English","file":"en"},{"name":"Deutsch","file":"de"}])");
     EXPECT_EQ(r.out, kOk);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(root.read_file(kList), "[{\"name\":\"English\",\"file\":\"en\"},{\"name\":\"Deutsch\",\"file\":\"de\"}]\n");
+    // Written as our own JSON text of the list, not as the request's bytes.
+    EXPECT_EQ(root.read_file(kList),
+              "[ { \"name\": \"English\", \"file\": \"en\" }, { \"name\": \"Deutsch\", \"file\": \"de\" } ]\n");
     EXPECT_FALSE(root.exists(kListNew));
     EXPECT_TRUE(root.exists("/tmp/cgilockfile"));
 
@@ -31,16 +35,64 @@ TEST_F(LanguageTest, ListIsReplacedWholeUnderTheLock)
     EXPECT_TRUE(no_trace(before, e));
 }
 
+// The pages load the list as it is: anything but a list of language entries
+// changes nothing, and texts inside entries are written as JSON escapes.
+TEST_F(LanguageTest, OnlyAListOfLanguageEntriesIsTaken)
+{
+    root.mkdirs(kDir);
+    root.write_file(kList, "KEEP");
+    const char *refused[] = {
+        "[1]",
+        "[]",
+        "{}",
+        "[{}]",
+        "[\"en\"]",
+        "<script>alert(1)</script>",
+        "[{\"name\":\"English\"}] <script>alert(1)</script>",
+        "[{\"name\":\"English\"}];alert(1)",
+        "[{\"name\":{\"a\":1}}]",
+        "[{\"name\":[\"a\"]}]",
+        "[{\"name\":\"English\"},2]",
+        "[{\"name\":\"English\"}",
+        "null",
+    };
+    for (const char *body : refused) {
+        Trace before = trace();
+        CgiResult r = post("/1001", body);
+        EXPECT_EQ(r.out, "") << body;
+        EXPECT_TRUE(no_trace(before, r)) << body;
+        EXPECT_EQ(root.read_file(kList), "KEEP") << body;
+    }
+
+    CgiResult r = post("/1001", R"([{"name":"</script><script>alert(1)</script>","file":"en","id":3}])");
+    EXPECT_EQ(r.out, kOk);
+    EXPECT_EQ(root.read_file(kList),
+              "[ { \"name\": \"<\\/script><script>alert(1)<\\/script>\", \"file\": \"en\", \"id\": 3 } ]\n");
+}
+
+// The work file beside the list is made new: a link planted under its name
+// is replaced, not written through.
+TEST_F(LanguageTest, ListIsNotWrittenThroughALink)
+{
+    root.mkdirs(kDir);
+    root.write_file("/outside/target", "keep");
+    ASSERT_EQ(symlink(root.path("/outside/target").c_str(), root.path(kListNew).c_str()), 0);
+    CgiResult r = post("/1001", R"([{"name":"English","file":"en"}])");
+    EXPECT_EQ(r.out, kOk);
+    EXPECT_EQ(root.read_file("/outside/target"), "keep");
+    EXPECT_EQ(root.read_file(kList), "[ { \"name\": \"English\", \"file\": \"en\" } ]\n");
+}
+
 TEST_F(LanguageTest, ListKeptWhenTheNewOneCannotBeWritten)
 {
     // No language directory, then a directory where the new file would go.
-    CgiResult r = post("/1001", "[1]");
+    CgiResult r = post("/1001", "[{\"name\":\"English\"}]");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(root.exists(kList));
 
     root.mkdirs(kListNew);
     root.write_file(kList, "KEEP");
-    r = post("/1001", "[1]");
+    r = post("/1001", "[{\"name\":\"English\"}]");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(root.read_file(kList), "KEEP");
 }

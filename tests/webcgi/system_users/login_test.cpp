@@ -212,23 +212,36 @@ TEST_F(EmailLoginTest, AcceptedLinkSetsTheTemporaryCookiesAndGoesToTheIndex)
     EXPECT_EQ(r.requests[0].payload, link);
 }
 
-TEST_F(EmailLoginTest, CookieDomainIsTheHostWithoutPortCutTo49)
+// The cookie domain is the requested host name without its port; a Host
+// header holding anything else (it is the client's text) gives cookies
+// without a domain rather than attributes of the client's making.
+TEST_F(EmailLoginTest, CookieDomainIsTheHostNameWithoutPortCutTo49)
 {
     daemon.reply_status(3504, 0);
     struct Case {
         std::string host;
-        std::string domain;
+        std::string domain; // "" for no domain attribute
     } cases[] = {
         {"nvr.example:8080", "nvr.example"},
+        {"192.168.1.10:80", "192.168.1.10"},
+        {"NVR-1.local", "NVR-1.local"},
         {std::string(60, 'h'), std::string(49, 'h')},
         {"", ""},
+        {"evil; path=/x", ""},
+        {"evil;domain=other.example", ""},
+        {"a b", ""},
+        {"[::1]:80", ""},
+        {"nvr\r\nSet-Cookie: x=y", ""},
     };
     for (const Case &c : cases) {
         CgiRequest req = nvrtest::get("/1018", "key=abc");
         req.env["HTTP_HOST"] = c.host;
         CgiResult r = run(req);
-        EXPECT_EQ(r.out.rfind("Set-Cookie: userName=temp; domain=" + c.domain + "; expires=", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find("Set-Cookie: language=en-US; domain=" + c.domain + "; "), std::string::npos) << r.out;
+        const std::string attr = c.domain.empty() ? "" : "domain=" + c.domain + "; ";
+        EXPECT_EQ(r.out.rfind("Set-Cookie: userName=temp; " + attr + "expires=", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Set-Cookie: language=en-US; " + attr + "expires="), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("path=/x"), std::string::npos) << c.host;
+        EXPECT_EQ(r.out.find("x=y"), std::string::npos) << c.host;
     }
 }
 
