@@ -279,6 +279,15 @@ sqlite3 *open_store(const char *path)
         // Reads through a memory map instead of one read call per page: a
         // copy to many channels compares megabytes of stored records.
         exec(db, "PRAGMA mmap_size = 67108864");
+        // A new store gets small pages: with compact records a request
+        // changes a few rows, and every page it touches is written twice
+        // (its old bytes to the rollback journal, then the new ones), so
+        // 1 KiB pages write less than half of what 4 KiB pages do. (An
+        // existing store keeps its size; an import brings the export's.)
+        // The rollback journal stays: with WAL each request still writes
+        // its pages twice (log, then checkpoint), and the log and its
+        // shared-memory index live beside the store on the flash.
+        exec(db, "PRAGMA page_size = 1024");
         if (make_schema(db)) {
             snprintf(free_slot->file, sizeof free_slot->file, "%s", file);
             free_slot->db = db;

@@ -1,6 +1,7 @@
 // Config store on SQLite: every test runs under a fresh temporary NVR_ROOT.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ftw.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -15,6 +16,7 @@
 
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
+#include "store_cut.h"
 
 extern char **environ;
 
@@ -1023,6 +1025,126 @@ TEST_F(Store, DamagedCompactRowsAreFailedReads)
             int rc = read_motion(CONFIG_DB_PATH, &r, 4);
             EXPECT_TRUE(rc == -1 || memcmp(&r, &m, sizeof r) == 0) << "byte " << at << " ^ " << flip;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string &path)
+{
+    std::string out;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+void put_file(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+}
+
+// store_cut copying the settings of `value`, killed in place of its Nth
+// store write (torn: after half of it) when kill_at > 0; its wait status.
+int run_cut(int value, int kill_at, bool torn)
+{
+    std::vector<std::string> vars;
+    for (char **e = environ; *e; e++)
+        if (strncmp(*e, "NVR_STORE_", 10) != 0)
+            vars.push_back(*e);
+    if (kill_at > 0)
+        vars.push_back("NVR_STORE_KILL_AT=" + std::to_string(kill_at));
+    if (torn)
+        vars.push_back("NVR_STORE_KILL_TORN=1");
+    std::vector<char *> env;
+    for (std::string &v : vars)
+        env.push_back(&v[0]);
+    env.push_back(nullptr);
+    std::string arg = std::to_string(value);
+    char *argv[] = {const_cast<char *>(STORE_CUT), &arg[0], nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, STORE_CUT, nullptr, nullptr, argv, env.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Which settings channels 1-63 hold: 1 all the old ones, 2 all the new
+// ones, 0 a mix or a failed read.
+int settings_held(int old_value, int new_value)
+{
+    ScheduleRecord s[2];
+    MotionRecord m[2];
+    store_cut::settings(old_value, &s[0], &m[0]);
+    store_cut::settings(new_value, &s[1], &m[1]);
+    int held = -1;
+    for (int chn = 1; chn < 64; chn++) {
+        ScheduleRecord rs;
+        MotionRecord rm;
+        if (read_motion_email_schedule(CONFIG_DB_PATH, &rs, chn) != 0 || read_motion(CONFIG_DB_PATH, &rm, chn) != 0)
+            return 0;
+        for (int v = 0; v < 2; v++) {
+            m[v].chnid = chn;
+            bool same = memcmp(&rs, &s[v], sizeof rs) == 0 && memcmp(&rm, &m[v], sizeof rm) == 0;
+            if (same && held < 0)
+                held = v + 1;
+            else if (same != (held == v + 1))
+                return 0;
+        }
+        if (held < 0)
+            return 0;
+    }
+    return held;
+}
+
+// A copy to 63 channels stopped by SIGKILL at every one of its writes,
+// whole or torn: the store then passes SQLite's integrity check and the
+// channels hold all the old settings or all the new ones, never a mix.
+TEST_F(Store, ACopyKilledAtAnyWriteLeavesAllOldOrAllNew)
+{
+    ASSERT_EQ(run_cut(1, 0, false), 0);
+    qxdb::close_all();
+    ASSERT_EQ(settings_held(1, 2), 1);
+    qxdb::close_all();
+    const std::string start = file_bytes(file());
+    ASSERT_FALSE(start.empty());
+    for (bool torn : {false, true}) {
+        int kills = 0, seen_old = 0;
+        bool completed = false;
+        for (int at = 1; at < 1000 && !completed; at++) {
+            SCOPED_TRACE(std::string(torn ? "torn " : "") + "write " + std::to_string(at));
+            unlink((file() + "-journal").c_str());
+            put_file(file(), start);
+            int status = run_cut(2, at, torn);
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0);
+                completed = true;
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                kills++;
+            }
+            // Opening the store after the cut rolls a hot journal back.
+            EXPECT_EQ(query_int("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+            int held = settings_held(1, 2);
+            qxdb::close_all();
+            EXPECT_NE(held, 0) << "channels hold a mix of old and new settings";
+            EXPECT_TRUE(held == 2 || !completed);
+            seen_old += held == 1;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(kills, 1) << "the copy was never cut";
+        EXPECT_GT(seen_old, 0);
     }
 }
 
