@@ -73,6 +73,11 @@ bool is_compact(const unsigned char *b, size_t n)
 
 } // namespace
 
+bool is_packed(const void *blob, size_t n)
+{
+    return blob && is_compact(static_cast<const unsigned char *>(blob), n);
+}
+
 const void *pack(const void *rec, uint32_t size, size_t *packed_size)
 {
     *packed_size = 0;

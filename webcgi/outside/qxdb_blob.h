@@ -33,6 +33,9 @@ const void *pack(const void *rec, uint32_t size, size_t *packed_size);
 // zeros, when the blob is damaged.
 bool unpack(const void *blob, size_t n, void *rec, uint32_t size);
 
+// Whether a stored blob is in the compact form (or a damaged one of it).
+bool is_packed(const void *blob, size_t n);
+
 // The record size a stored blob holds (its own length for the old form);
 // false when a compact blob's header is damaged.
 bool stored_size(const void *blob, size_t n, uint32_t *size);
