@@ -17,7 +17,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:strict_string_checks=1 \
 
 CTEST = ctest --output-on-failure -j$(JOBS) --timeout 900
 
-FUZZ_TARGETS = fuzz_multipart fuzz_codecs fuzz_routes fuzz_image fuzz_bootenv
+FUZZ_TARGETS = fuzz_multipart fuzz_codecs fuzz_routes fuzz_image fuzz_bootenv fuzz_store
 
 .PHONY: deps configure build test test-release test-asan test-fuzz fuzz test-arm release install demo bench routes clean
 
