@@ -33,6 +33,8 @@ void read_through_store(const uint8_t *data, size_t size)
         sqlite3 *d = nullptr;
         if (sqlite3_open(file, &d) != SQLITE_OK)
             abort();
+        // Many inputs a second: no syncs for the fuzzer's own writes.
+        sqlite3_exec(d, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
         return d;
     }();
     sqlite3_stmt *st = nullptr;

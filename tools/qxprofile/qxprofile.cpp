@@ -196,41 +196,41 @@ sqlite3 *compact_copy(const std::string &store_file)
     st = nullptr;
     ok = ok && run(mem, "BEGIN");
     // Tables first (their rows, records packed), then the other objects.
-    std::vector<std::pair<std::string, std::string>> objects;
     ok = ok && sqlite3_prepare_v2(mem,
-                                  "SELECT type, name, sql FROM src.sqlite_master WHERE sql IS NOT NULL AND "
-                                  "name NOT LIKE 'sqlite_%' ORDER BY type = 'table' DESC, rowid",
+                                  "SELECT name, sql, type = 'table' FROM src.sqlite_master WHERE sql IS NOT NULL "
+                                  "AND name NOT LIKE 'sqlite_%' ORDER BY type = 'table' DESC, rowid",
                                   -1, &st, nullptr) == SQLITE_OK;
-    while (ok && sqlite3_step(st) == SQLITE_ROW)
-        objects.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
-                             reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
-    sqlite3_finalize(st);
-    st = nullptr;
-    ok = ok && !objects.empty();
-    for (size_t i = 0; ok && i < objects.size(); i++) {
-        const std::string &name = objects[i].first;
-        ok = run(mem, objects[i].second);
-        if (!ok || objects[i].second.compare(0, 12, "CREATE TABLE") != 0)
+    int objects = 0;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+        objects++;
+        const char *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        ok = run(mem, reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        if (!ok || !sqlite3_column_int(st, 2))
             continue;
         // Record tables (key, data) get their blobs packed; others as they are.
         bool records = false;
-        std::string probe = "SELECT 1 FROM src.qxdb_kinds WHERE name = ?";
-        if (sqlite3_prepare_v2(mem, probe.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            records = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_stmt *probe = nullptr;
+        if (sqlite3_prepare_v2(mem, "SELECT 1 FROM src.qxdb_kinds WHERE name = ?", -1, &probe, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(probe, 1, name, -1, SQLITE_STATIC);
+            records = sqlite3_step(probe) == SQLITE_ROW;
         }
-        sqlite3_finalize(st);
-        st = nullptr;
-        std::string q = quoted(name.c_str());
+        sqlite3_finalize(probe);
+        std::string q = quoted(name);
         ok = records ? run(mem, "INSERT INTO main." + q + " (key, data) SELECT key, qx_pack(data) FROM src." + q)
                      : run(mem, "INSERT INTO main." + q + " SELECT * FROM src." + q);
     }
+    sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok && objects > 0;
     int version = 0;
     if (ok && sqlite3_prepare_v2(mem, "PRAGMA src.user_version", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    ok = ok && run(mem, "PRAGMA main.user_version = " + std::to_string(version)) && run(mem, "COMMIT") &&
+    char pragma[64];
+    snprintf(pragma, sizeof pragma, "PRAGMA main.user_version = %d", version);
+    ok = ok && run(mem, pragma) && run(mem, "COMMIT") &&
          run(mem, "DETACH src");
     if (!ok) {
         sqlite3_close(mem);
