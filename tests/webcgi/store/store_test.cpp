@@ -1056,7 +1056,7 @@ void put_file(const std::string &path, const std::string &bytes)
 
 // store_cut copying the settings of `value`, killed in place of its Nth
 // store write (torn: after half of it) when kill_at > 0; its wait status.
-int run_cut(int value, int kill_at, bool torn)
+int run_cut(int value, int kill_at, bool torn, bool full = false)
 {
     std::vector<std::string> vars;
     for (char **e = environ; *e; e++)
@@ -1071,7 +1071,7 @@ int run_cut(int value, int kill_at, bool torn)
         env.push_back(&v[0]);
     env.push_back(nullptr);
     std::string arg = std::to_string(value);
-    char *argv[] = {const_cast<char *>(STORE_CUT), &arg[0], nullptr};
+    char *argv[] = {const_cast<char *>(STORE_CUT), &arg[0], const_cast<char *>(full ? "full" : nullptr), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, STORE_CUT, nullptr, nullptr, argv, env.data()) != 0)
         return -1;
@@ -1111,7 +1111,7 @@ int settings_held(int old_value, int new_value)
 // A copy to 63 channels stopped by SIGKILL at every one of its writes,
 // whole or torn: the store then passes SQLite's integrity check and the
 // channels hold all the old settings or all the new ones, never a mix.
-TEST_F(Store, ACopyKilledAtAnyWriteLeavesAllOldOrAllNew)
+TEST_F(Store, ACopyKilledAtAnyWriteOrOutOfRoomLeavesAllOldOrAllNew)
 {
     ASSERT_EQ(run_cut(1, 0, false), 0);
     qxdb::close_all();
@@ -1146,6 +1146,16 @@ TEST_F(Store, ACopyKilledAtAnyWriteLeavesAllOldOrAllNew)
         EXPECT_GT(kills, 1) << "the copy was never cut";
         EXPECT_GT(seen_old, 0);
     }
+
+    // No room for the journal (a full flash): the copy fails and the old
+    // settings stay, whole.
+    unlink((file() + "-journal").c_str());
+    put_file(file(), start);
+    int status = run_cut(2, 0, false, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(query_int("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+    EXPECT_EQ(settings_held(1, 2), 1);
+    qxdb::close_all();
 }
 
 } // namespace
