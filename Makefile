@@ -21,6 +21,7 @@ FUZZ_TARGETS  = fuzz_multipart fuzz_codecs fuzz_routes fuzz_image fuzz_bootenv
 FUZZ_TARGETS += fuzz_sigblock
 FUZZ_TARGETS += fuzz_gate
 FUZZ_TARGETS += fuzz_zip
+FUZZ_TARGETS += fuzz_store
 
 .PHONY: deps configure build test test-release test-asan test-fuzz fuzz test-arm release install demo bench routes clean
 

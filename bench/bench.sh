@@ -39,7 +39,7 @@ fi
 
 echo "== release build in $BUILD"
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DNVR_SANITIZE=OFF -DNVR_TEST_AREAS=none >/dev/null
-cmake --build "$BUILD" -j"${JOBS:-2}" --target webcgi update coresim demo_seed qxprofile qxchip_update -- \
+cmake --build "$BUILD" -j"${JOBS:-2}" --target webcgi update coresim demo_seed qxprofile qxchip_update qxdbdump -- \
     --no-print-directory >/dev/null
 if [ "$ARM" = 1 ]; then
     echo "== board release build in $ARM_BUILD"
@@ -170,6 +170,13 @@ ratios() {
         }' "$W/$1.txt"
 }
 ratios host >"$W/host-ratios.txt"
+
+# ---- The store of a recorder in real use: what every write and copy line
+# writes to the store and its journal, run in turn on one root, and the
+# store's size and export after all of them.
+echo "== full recorder: every write and copy line once on one root"
+BENCH_BUILD=$BUILD "$SRC/bench/full-recorder.sh" "$W/full-recorder.txt" | tail -1 ||
+    echo "full recorder: a budget was missed (docs/performance.md)" >&2
 [ "$ARM" = 1 ] && ratios arm >"$W/arm-ratios.txt"
 
 # ---- Through lighttpd: the store routes against their floors, requests

@@ -160,6 +160,28 @@ for label in host arm; do
     done <"$W/$label-sizes.txt"
     echo
 done
+if [ -f "$W/full-recorder.txt" ]; then
+    echo "## Store writes"
+    echo
+    echo "Every write and copy line once, in turn, on one device root (\`bench/full-recorder.sh\`,"
+    echo "also the \`full_recorder\` test): bytes each request wrote to the store and its"
+    echo "journal, beside its median time from the table below."
+    echo
+    awk '$1 ~ /^(store_|written_|export)/ {
+        if ($1 == "store_start") printf "- store before: %d bytes\n", $2
+        if ($1 == "store_full") printf "- store after every line: %d bytes (budget 4194304)\n", $2
+        if ($1 == "written_total") printf "- written by all lines: %d bytes\n", $2
+        if ($1 == "written_largest") printf "- largest request: %d bytes, %s %s (budget 1048576)\n", $2, $3, $4
+        if ($1 == "export") printf "- configuration export of that store: %d bytes (budget 2097152)\n", $2
+    }' "$W/full-recorder.txt"
+    echo
+    echo "| line | route | kind | bytes written | ms |"
+    echo "|---|---|---|---:|---:|"
+    awk -F'|' 'NR == FNR { ms[$1] = $3 / 1000; next }
+        NF == 1 && split($0, f, " ") == 4 && f[1] ~ /[.]txt:[0-9]+$/ { printf "| %s | %s | %s | %d | %.2f |\n", f[1], f[2], f[3], f[4], ms[f[2]] }' \
+        "$W/host-ratios.txt" "$W/full-recorder.txt" | sort -t'|' -k5,5 -g -r
+    echo
+fi
 [ -f "$SRC/bench/download.md" ] && cat "$SRC/bench/download.md" && echo
 cat "$SRC/bench/notes.md"
 echo

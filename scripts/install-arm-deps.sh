@@ -5,7 +5,8 @@
 set -eu
 
 PACKAGES="g++-arm-linux-gnueabihf libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf \
-libgtest-dev:armhf libgmock-dev:armhf libstdc++6:armhf qemu-user qemu-user-binfmt libzip-dev:armhf"
+libgtest-dev:armhf libgmock-dev:armhf libstdc++6:armhf qemu-user qemu-user-binfmt \
+libzip-dev:armhf libzstd-dev:armhf"
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

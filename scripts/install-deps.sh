@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake make g++ pkg-config libjson-c-dev libsqlite3-dev sqlite3 libssl-dev openssl unzip \
 libgtest-dev libgmock-dev python3 curl lighttpd u-boot-tools libubootenv-tool \
-clang libclang-rt-dev wrk tcpdump ffmpeg libzip-dev \
+clang libclang-rt-dev wrk tcpdump ffmpeg libzip-dev libzstd-dev \
 chromium chromium-driver python3-selenium"
 
 missing=""

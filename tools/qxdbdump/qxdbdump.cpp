@@ -17,6 +17,7 @@
 #include <json-c/json.h>
 #include <sqlite3.h>
 
+#include "outside/qxdb_blob.h"
 #include "outside/qxdb_internal.h"
 #include "outside/qxdb_store.h"
 
@@ -203,8 +204,18 @@ int dump_kind(sqlite3 *db, const char *table, const char *key, bool as_hex)
     json_object *arr = json_object_new_array();
     while (sqlite3_step(st) == SQLITE_ROW) {
         int64_t row_key = sqlite3_column_int64(st, 0);
-        const unsigned char *blob = static_cast<const unsigned char *>(sqlite3_column_blob(st, 1));
-        size_t n = static_cast<size_t>(sqlite3_column_bytes(st, 1));
+        const void *stored = sqlite3_column_blob(st, 1);
+        size_t stored_n = static_cast<size_t>(sqlite3_column_bytes(st, 1));
+        // The record as the store reads it (compact rows unpacked).
+        uint32_t n32 = 0;
+        std::vector<unsigned char> rec;
+        if (!qxdb::blob::stored_size(stored, stored_n, &n32) ||
+            (rec.resize(n32 + 1u), !qxdb::blob::unpack(stored, stored_n, rec.data(), n32))) {
+            fprintf(stderr, "qxdbdump: %s key %lld: damaged record\n", table, static_cast<long long>(row_key));
+            continue;
+        }
+        const unsigned char *blob = rec.data();
+        size_t n = n32;
         if (as_hex) {
             printf("%s key %lld: %zu bytes%s%s\n", table, static_cast<long long>(row_key), n, k ? ", " : "",
                    k ? k->record : "");

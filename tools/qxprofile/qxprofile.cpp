@@ -13,16 +13,22 @@
 //
 // Export file, little-endian:
 //     0  magic "QXPROFIL"
-//     8  format version, 32-bit (1)
+//     8  format version, 32-bit: 2 (1: the payload is the database itself)
 //    12  payload size in bytes, 32-bit
 //    16  CRC-32 of the payload (reflected, polynomial 0xEDB88320)
-//    20  zero, 32-bit
-//    24  payload: a copy of the config store database
-// An import takes the whole store from the file, in one transaction:
-// readers see the old settings or the new ones, never a mix.
+//    20  size of the database, 32-bit (version 1: zero)
+//    24  payload: a copy of the config store database, compressed (one
+//        zstd frame)
+// The copy holds every table and row of the store, records in their
+// compact form (rows an older program stored raw are packed on the way) and
+// no free pages, so the export of a store grown large stays small. An
+// import takes files of both versions; it takes the whole store from the
+// file, in one transaction: readers see the old settings or the new ones,
+// never a mix.
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <sqlite3.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +41,8 @@
 #include <vector>
 
 #include "nvr_root.h"
+#include "outside/qxdb_blob.h"
+#include "outside/qxdb_io.h"
 
 namespace {
 
@@ -43,9 +51,12 @@ constexpr char kPointerPath[] = "/tmp/.export_down_file";
 constexpr char kExportName[] = "nvr_config.bin";
 constexpr char kMagic[8] = {'Q', 'X', 'P', 'R', 'O', 'F', 'I', 'L'};
 constexpr char kPemStart[] = "-----BEGIN ";
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersionRaw = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kHeaderSize = 24;
+// The largest database an export carries (and an import unpacks).
 constexpr uint32_t kMaxPayload = 64u << 20;
+constexpr int kExportLevel = 9;
 constexpr int kBusyTimeoutMs = 10000;
 
 int fail(const char *what)
@@ -136,35 +147,136 @@ bool copy_db(sqlite3 *from, sqlite3 *to)
     return sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
 }
 
+// qx_pack(data): a stored record blob in its compact form (a compact or
+// damaged one as it is).
+void sql_pack(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const void *blob = sqlite3_value_blob(argv[0]);
+    size_t n = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
+    size_t packed_n = 0;
+    const void *packed = blob && !qxdb::blob::is_packed(blob, n) && n <= qxdb::blob::kMaxRecordSize
+                             ? qxdb::blob::pack(blob, static_cast<uint32_t>(n), &packed_n)
+                             : nullptr;
+    if (packed)
+        sqlite3_result_blob(ctx, packed, static_cast<int>(packed_n), SQLITE_TRANSIENT);
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+
+bool run(sqlite3 *db, const std::string &sql)
+{
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string quoted(const char *name)
+{
+    std::string q = "\"";
+    for (const char *p = name; *p; p++)
+        q += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+    return q + "\"";
+}
+
+// The store copied into a new in-memory database, table by table under
+// one read transaction (a consistent copy while the recorder runs),
+// records packed, with small pages and no free ones; nullptr on failure.
+sqlite3 *compact_copy(const std::string &store_file)
+{
+    sqlite3 *mem = nullptr;
+    if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(mem, kBusyTimeoutMs);
+    sqlite3_create_function(mem, "qx_pack", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_pack, nullptr,
+                            nullptr);
+    std::string uri = "file:";
+    for (char c : store_file)
+        uri += c == '?' ? std::string("%3f") : c == '#' ? std::string("%23") : c == '%' ? std::string("%25")
+                                                                          : std::string(1, c);
+    uri += "?mode=ro";
+    sqlite3_stmt *st = nullptr;
+    bool ok = run(mem, "PRAGMA page_size = 1024") && sqlite3_prepare_v2(mem, "ATTACH ? AS src", -1, &st, nullptr) ==
+                                                         SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok && run(mem, "BEGIN");
+    // Tables first (their rows, records packed), then the other objects.
+    ok = ok && sqlite3_prepare_v2(mem,
+                                  "SELECT name, sql, type = 'table' FROM src.sqlite_master WHERE sql IS NOT NULL "
+                                  "AND name NOT LIKE 'sqlite_%' ORDER BY type = 'table' DESC, rowid",
+                                  -1, &st, nullptr) == SQLITE_OK;
+    int objects = 0;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+        objects++;
+        const char *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        ok = run(mem, reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        if (!ok || !sqlite3_column_int(st, 2))
+            continue;
+        // Record tables (key, data) get their blobs packed; others as they are.
+        bool records = false;
+        sqlite3_stmt *probe = nullptr;
+        if (sqlite3_prepare_v2(mem, "SELECT 1 FROM src.qxdb_kinds WHERE name = ?", -1, &probe, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(probe, 1, name, -1, SQLITE_STATIC);
+            records = sqlite3_step(probe) == SQLITE_ROW;
+        }
+        sqlite3_finalize(probe);
+        std::string q = quoted(name);
+        ok = records ? run(mem, "INSERT INTO main." + q + " (key, data) SELECT key, qx_pack(data) FROM src." + q)
+                     : run(mem, "INSERT INTO main." + q + " SELECT * FROM src." + q);
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok && objects > 0;
+    int version = 0;
+    if (ok && sqlite3_prepare_v2(mem, "PRAGMA src.user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    char pragma[64];
+    snprintf(pragma, sizeof pragma, "PRAGMA main.user_version = %d", version);
+    ok = ok && run(mem, pragma) && run(mem, "COMMIT") &&
+         run(mem, "DETACH src");
+    if (!ok) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    return mem;
+}
+
 int do_export(const char *dir)
 {
     if (!dir || dir[0] != '/')
         return fail("export directory must be an absolute path");
-    sqlite3 *store = nullptr;
-    if (sqlite3_open_v2(nvr_path(kStorePath).c_str(), &store, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(store);
+    std::string store_file = nvr_path(kStorePath);
+    if (access(store_file.c_str(), R_OK) != 0)
         return fail("cannot open the config store");
-    }
-    sqlite3_busy_timeout(store, kBusyTimeoutMs);
-    sqlite3 *mem = nullptr;
-    sqlite3_open(":memory:", &mem);
-    bool copied = mem && copy_db(store, mem);
-    sqlite3_close(store);
+    sqlite3 *mem = compact_copy(store_file);
     sqlite3_int64 size = 0;
-    unsigned char *image = copied ? sqlite3_serialize(mem, "main", &size, 0) : nullptr;
+    unsigned char *image = mem ? sqlite3_serialize(mem, "main", &size, 0) : nullptr;
     sqlite3_close(mem);
     if (!image || size <= 0 || static_cast<uint64_t>(size) > kMaxPayload) {
         sqlite3_free(image);
         return fail("cannot read the config store");
     }
 
-    std::vector<unsigned char> file(kHeaderSize + static_cast<size_t>(size));
+    size_t bound = ZSTD_compressBound(static_cast<size_t>(size));
+    std::vector<unsigned char> file(kHeaderSize + bound);
+    size_t packed = ZSTD_compress(&file[kHeaderSize], bound, image, static_cast<size_t>(size), kExportLevel);
+    sqlite3_free(image);
+    if (ZSTD_isError(packed))
+        return fail("cannot compress the export");
+    file.resize(kHeaderSize + packed);
     memcpy(file.data(), kMagic, sizeof kMagic);
     put32(&file[8], kVersion);
-    put32(&file[12], static_cast<uint32_t>(size));
-    put32(&file[16], crc32(image, static_cast<size_t>(size)));
-    memcpy(&file[kHeaderSize], image, static_cast<size_t>(size));
-    sqlite3_free(image);
+    put32(&file[12], static_cast<uint32_t>(packed));
+    put32(&file[16], crc32(&file[kHeaderSize], packed));
+    put32(&file[20], static_cast<uint32_t>(size));
 
     std::string device = std::string(dir) + (dir[strlen(dir) - 1] == '/' ? "" : "/") + kExportName;
     if (!write_all(nvr_path(device.c_str()), file.data(), file.size()))
@@ -206,10 +318,14 @@ int do_import(const char *path)
         return check_certificate(nvr_path(path));
     if (file.size() < kHeaderSize || memcmp(file.data(), kMagic, sizeof kMagic) != 0)
         return fail("not a configuration export");
-    uint32_t size = get32(&file[12]);
-    if (get32(&file[8]) != kVersion || size == 0 || size > kMaxPayload || file.size() != kHeaderSize + size)
+    uint32_t version = get32(&file[8]);
+    uint32_t payload = get32(&file[12]);
+    uint32_t size = version == kVersionRaw ? payload : get32(&file[20]);
+    if ((version != kVersionRaw && version != kVersion) || payload == 0 || payload > kMaxPayload ||
+        file.size() != kHeaderSize + payload || (version == kVersionRaw && get32(&file[20]) != 0) || size == 0 ||
+        size > kMaxPayload)
         return fail("configuration export of another format or cut short");
-    if (crc32(&file[kHeaderSize], size) != get32(&file[16]))
+    if (crc32(&file[kHeaderSize], payload) != get32(&file[16]))
         return fail("configuration export damaged (checksum)");
 
     // The file's database, in memory, checked before anything is replaced.
@@ -220,7 +336,17 @@ int do_import(const char *path)
         sqlite3_close(mem);
         return fail("out of memory");
     }
-    memcpy(copy, &file[kHeaderSize], size);
+    if (version == kVersionRaw) {
+        memcpy(copy, &file[kHeaderSize], size);
+    } else {
+        unsigned long long content = ZSTD_getFrameContentSize(&file[kHeaderSize], payload);
+        size_t got = content == size ? ZSTD_decompress(copy, size, &file[kHeaderSize], payload) : 0;
+        if (content != size || ZSTD_isError(got) || got != size) {
+            sqlite3_free(copy);
+            sqlite3_close(mem);
+            return fail("configuration export damaged (data)");
+        }
+    }
     bool ok = sqlite3_deserialize(mem, "main", copy, size, size,
                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
     sqlite3_stmt *st = nullptr;
@@ -262,6 +388,7 @@ int main(int argc, char *argv[])
 {
     if (argc != 3)
         return usage();
+    qxdb::io_watch_install();
     if (strcmp(argv[1], "-e") == 0)
         return do_export(argv[2]);
     if (strcmp(argv[1], "-i") == 0)

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "nvr_root.h"
+#include "outside/qxdb_blob.h"
 #include "outside/qxdb_internal.h"
+#include "outside/qxdb_io.h"
 #include "outside/qxdb_store.h"
 
 namespace qxdb {
@@ -268,6 +270,7 @@ sqlite3 *open_store(const char *path)
         sqlite3_close(free_slot->db);
         free_slot->db = nullptr;
     }
+    io_watch_install();
     sqlite3 *db = nullptr;
     if (mkdirs_for(file) &&
         sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) ==
@@ -276,6 +279,15 @@ sqlite3 *open_store(const char *path)
         // Reads through a memory map instead of one read call per page: a
         // copy to many channels compares megabytes of stored records.
         exec(db, "PRAGMA mmap_size = 67108864");
+        // A new store gets small pages: with compact records a request
+        // changes a few rows, and every page it touches is written twice
+        // (its old bytes to the rollback journal, then the new ones), so
+        // 1 KiB pages write less than half of what 4 KiB pages do. (An
+        // existing store keeps its size; an import brings the export's.)
+        // The rollback journal stays: with WAL each request still writes
+        // its pages twice (log, then checkpoint), and the log and its
+        // shared-memory index live beside the store on the flash.
+        exec(db, "PRAGMA page_size = 1024");
         if (make_schema(db)) {
             snprintf(free_slot->file, sizeof free_slot->file, "%s", file);
             free_slot->db = db;
@@ -380,15 +392,16 @@ void set_key(const Kind &k, void *rec, int32_t key)
         memcpy(static_cast<char *>(rec) + k.key_offset, &key, sizeof key);
 }
 
-// Copies a stored blob into a zeroed record, as far as both go.
-void fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t key)
+// Fills a zeroed record from a stored blob (compact or as in memory), as
+// far as both go; false, with the record left zeros, when the blob is
+// damaged: such a row is a failed read, never a record of garbage.
+bool fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t key)
 {
-    memset(rec, 0, k.size);
-    const void *blob = sqlite3_column_blob(st, col);
+    const void *data = sqlite3_column_blob(st, col);
     int n = sqlite3_column_bytes(st, col);
-    if (blob && n > 0)
-        memcpy(rec, blob, static_cast<uint32_t>(n) < k.size ? static_cast<size_t>(n) : k.size);
+    bool ok = blob::unpack(data, n > 0 ? static_cast<size_t>(n) : 0, rec, k.size);
     set_key(k, rec, key);
+    return ok;
 }
 
 // Prepares a statement on a table (its "%s" is the table's name); a failure
@@ -418,8 +431,7 @@ int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void 
     int rc = sqlite3_step(st);
     int result = -1;
     if (rc == SQLITE_ROW) {
-        fill_record(k, st, 0, rec, key);
-        result = 1;
+        result = fill_record(k, st, 0, rec, key) ? 1 : -1;
     } else if (rc == SQLITE_DONE) {
         result = 0;
     }
@@ -444,7 +456,10 @@ int walk(sqlite3 *db, const Kind &k, const char *table, void *rec, size_t stride
     char *dest = static_cast<char *>(rec);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         int32_t key = sqlite3_column_int(st, 0);
-        fill_record(k, st, 1, dest, key);
+        if (!fill_record(k, st, 1, dest, key)) {
+            rc = SQLITE_CORRUPT;
+            break;
+        }
         bool stop = fn(dest, key);
         dest += stride;
         if (stop) {
@@ -477,10 +492,12 @@ int free_key(sqlite3 *db, const Kind &k, const char *table, void *rec, bool (*in
     return found;
 }
 
-// Stores records in one table, with its two statements prepared once for
-// all the rows of a copy. A row that already holds the same bytes is left
-// alone: saving a page unchanged, or copying settings to channels that have
-// them, then writes nothing to the flash.
+// Stores records in one table, in their compact form, with its two
+// statements prepared once for all the rows of a copy. A row that already
+// holds the same blob is left alone (a record always packs to the same
+// bytes): saving a page unchanged, or copying settings to channels that
+// have them, then writes nothing to the flash. A row of the old raw form
+// differs, so it is written compact.
 class RowWriter {
 public:
     RowWriter(sqlite3 *db, const char *table)
@@ -503,17 +520,21 @@ public:
     {
         if (!ok_)
             return false;
-        if (step(same_, key, rec, size) == SQLITE_ROW)
+        size_t n = 0;
+        const void *packed = blob::pack(rec, size, &n);
+        if (!packed)
+            return false;
+        if (step(same_, key, packed, n) == SQLITE_ROW)
             return true;
-        return step(insert_, key, rec, size) == SQLITE_DONE;
+        return step(insert_, key, packed, n) == SQLITE_DONE;
     }
 
 private:
-    static int step(sqlite3_stmt *st, int32_t key, const void *rec, uint32_t size)
+    static int step(sqlite3_stmt *st, int32_t key, const void *data, size_t size)
     {
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, key);
-        sqlite3_bind_blob(st, 2, rec, static_cast<int>(size), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 2, data, static_cast<int>(size), SQLITE_STATIC);
         int rc = sqlite3_step(st);
         sqlite3_reset(st);
         return rc;

@@ -2,7 +2,9 @@
 //
 // A store file is an SQLite database. Every record kind has a table
 //     CREATE TABLE <table> (key INTEGER PRIMARY KEY, data BLOB NOT NULL)
-// holding the record bytes as they are in memory; named parameters live in
+// holding each record in its compact form (qxdb_blob.h; rows stored by
+// older programs hold the bytes as they are in memory, and still read);
+// named parameters live in
 //     CREATE TABLE params (name TEXT PRIMARY KEY, value)
 // and the table qxdb_kinds tells which record type each table holds.
 //
@@ -12,6 +14,7 @@
 // - a read zero-fills the record; a missing row reads as zeros, a stored row
 //   shorter or longer than the record (after a layout change) reads as far as
 //   it goes; the key member, when the record has one, is set to the key read;
+//   a damaged compact row is a failed read (-1), never a record of garbage;
 // - each write or copy is one transaction (BEGIN IMMEDIATE), so another
 //   process sees the old or the new records, never part of them, and waits
 //   (busy timeout) instead of failing while a writer holds the file;

@@ -1,6 +1,7 @@
 // Config store on SQLite: every test runs under a fresh temporary NVR_ROOT.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ftw.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -15,6 +16,7 @@
 
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
+#include "store_cut.h"
 
 extern char **environ;
 
@@ -155,7 +157,9 @@ TEST_F(Store, RecordsRoundTripByteForByte)
     MotionRecord back;
     ASSERT_EQ(read_motion(CONFIG_DB_PATH, &back, 17), 0);
     EXPECT_EQ(memcmp(&m, &back, sizeof m), 0);
-    EXPECT_EQ(query_int("SELECT length(data) FROM motion WHERE key=17"), 700);
+    // Kept compact: marked, and far smaller than the 700-byte record.
+    EXPECT_EQ(query_int("SELECT hex(substr(data, 1, 3)) = 'FF515A' FROM motion WHERE key=17"), 1);
+    EXPECT_LT(query_int("SELECT length(data) FROM motion WHERE key=17"), 100);
 
     ScheduleRecord s{};
     copy_text(s.day[7].seg[47].end_time, "24:00");
@@ -413,9 +417,9 @@ TEST_F(Store, StoredRecordsOfAnotherSizeReadAsFarAsTheyGo)
     ASSERT_EQ(read_motion(CONFIG_DB_PATH, &m, 2), 0);
     EXPECT_EQ(m.enable, 1);
 
-    // Writing it back stores the current size.
+    // Writing it back stores the current size, compact.
     ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
-    EXPECT_EQ(query_int("SELECT length(data) FROM motion WHERE key=2"), 700);
+    EXPECT_EQ(query_int("SELECT hex(substr(data, 1, 8)) = 'FF515A01BC020000' FROM motion WHERE key=2"), 1);
 }
 
 TEST_F(Store, TablesNamedByTheCallerAreMadeOnFirstWrite)
@@ -889,3 +893,269 @@ TEST_F(Store, ColumnCopiesReachTheModulesKinds)
     EXPECT_EQ(copy_table_column_int(CONFIG_DB_PATH, "video_loss", "tri_chn_alarms0", 3, 1, "id"), -1)
         << "a text member";
 }
+
+namespace {
+
+// The stored bytes of one row, and a way to put any bytes there.
+std::string stored_blob(const std::string &file, const char *table, int key)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt *st = nullptr;
+    std::string out;
+    std::string sql = std::string("SELECT data FROM \"") + table + "\" WHERE key = ?";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, key);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out.assign(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                       static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void put_blob(const std::string &file, const char *table, int key, const std::string &bytes)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt *st = nullptr;
+    std::string sql = std::string("INSERT OR REPLACE INTO \"") + table + "\" (key, data) VALUES (?, ?)";
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_int(st, 1, key);
+    sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+ScheduleRecord sample_schedule()
+{
+    ScheduleRecord s{};
+    for (int d = 0; d < 8; d++) {
+        s.day[d].valid = 1;
+        for (int g = 0; g < 12; g++) {
+            copy_text(s.day[d].seg[g].start_time, g ? "08:00" : "00:00");
+            copy_text(s.day[d].seg[g].end_time, "24:00");
+            s.day[d].seg[g].action_type = 1 + g % 3;
+        }
+    }
+    return s;
+}
+
+TEST_F(Store, RawRowsOfOlderStoresReadAndAreWrittenCompactOnce)
+{
+    get_param_int(CONFIG_DB_PATH, "make", 0);
+    MotionRecord m = sample_motion(3);
+    put_blob(file(), "motion", 3, std::string(reinterpret_cast<const char *>(&m), sizeof m));
+    ScheduleRecord s = sample_schedule();
+    put_blob(file(), "motion_email_schedule", 0, std::string(reinterpret_cast<const char *>(&s), sizeof s));
+
+    MotionRecord back;
+    ASSERT_EQ(read_motion(CONFIG_DB_PATH, &back, 3), 0);
+    EXPECT_EQ(memcmp(&back, &m, sizeof m), 0);
+    ScheduleRecord sb;
+    ASSERT_EQ(read_motion_email_schedule(CONFIG_DB_PATH, &sb, 0), 0);
+    EXPECT_EQ(memcmp(&sb, &s, sizeof s), 0);
+
+    // Saved unchanged, the raw row is written once in the compact form ...
+    ASSERT_EQ(write_motion_email_schedule(CONFIG_DB_PATH, &s, 0), 0);
+    std::string blob = stored_blob(file(), "motion_email_schedule", 0);
+    EXPECT_EQ(blob.compare(0, 3, "\xFFQZ"), 0);
+    EXPECT_LT(blob.size(), sizeof s / 50) << "a weekly schedule packs to a few hundred bytes at most";
+    ASSERT_EQ(read_motion_email_schedule(CONFIG_DB_PATH, &sb, 0), 0);
+    EXPECT_EQ(memcmp(&sb, &s, sizeof s), 0);
+    // ... and after that saving it unchanged writes nothing.
+    uint32_t before = change_counter();
+    ASSERT_EQ(write_motion_email_schedule(CONFIG_DB_PATH, &s, 0), 0);
+    ASSERT_EQ(copy_motion_email_schedules(CONFIG_DB_PATH, &s, 1), 0);
+    EXPECT_EQ(change_counter(), before);
+}
+
+// A damaged compact row is a failed read: -1 and a zero record, for the
+// single read, the array read and the walk alike, never a record of
+// garbage; the other rows still read.
+TEST_F(Store, DamagedCompactRowsAreFailedReads)
+{
+    MotionRecord m = sample_motion(4);
+    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
+    MotionRecord other = sample_motion(6);
+    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &other), 0);
+    const std::string good = stored_blob(file(), "motion", 4);
+    ASSERT_GT(good.size(), 12u);
+    auto with = [&](size_t at, const std::string &bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
+    struct Case {
+        const char *what;
+        std::string blob;
+    } cases[] = {
+        {"form unknown", with(3, "\x02")},
+        {"size claims more", with(4, std::string("\xBD\x02\0\0", 4))},
+        {"size claims less", with(4, std::string("\x10\0\0\0", 4))},
+        {"size past any record", with(4, "\xFF\xFF\xFF\x7F")},
+        {"mark damaged, frame whole", with(0, std::string(1, '\0'))},
+        {"frame cut short", good.substr(0, good.size() - 5)},
+        {"header only", good.substr(0, 8)},
+        {"mark only", good.substr(0, 3)},
+        {"bytes after the frame", good + "x"},
+        {"checksum wrong", with(good.size() - 1, std::string(1, static_cast<char>(good.back() ^ 0x40)))},
+        {"frame magic damaged", with(8, "\x29")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put_blob(file(), "motion", 4, c.blob);
+        MotionRecord r;
+        memset(&r, 0xEE, sizeof r);
+        EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 4), -1);
+        EXPECT_TRUE(all_zero_from(r, sizeof r.chnid));
+        MotionRecord all[8];
+        int32_t n = 0;
+        EXPECT_EQ(qxdb::read_all(CONFIG_DB_PATH, qxdb::kMotion, all, 8, &n), -1);
+        EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 6), 0);
+        EXPECT_EQ(memcmp(&r, &other, sizeof r), 0);
+    }
+
+    // Any one byte changed anywhere: a failed read, or (a bit the frame
+    // does not use) exactly the record that was stored.
+    for (size_t at = 0; at < good.size(); at++) {
+        for (int flip : {0x01, 0x10, 0x80, 0xFF}) {
+            std::string bad = good;
+            bad[at] = static_cast<char>(bad[at] ^ flip);
+            put_blob(file(), "motion", 4, bad);
+            MotionRecord r;
+            int rc = read_motion(CONFIG_DB_PATH, &r, 4);
+            EXPECT_TRUE(rc == -1 || memcmp(&r, &m, sizeof r) == 0) << "byte " << at << " ^ " << flip;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string &path)
+{
+    std::string out;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+void put_file(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+}
+
+// store_cut copying the settings of `value`, killed in place of its Nth
+// store write (torn: after half of it) when kill_at > 0; its wait status.
+int run_cut(int value, int kill_at, bool torn, bool full = false)
+{
+    std::vector<std::string> vars;
+    for (char **e = environ; *e; e++)
+        if (strncmp(*e, "NVR_STORE_", 10) != 0)
+            vars.push_back(*e);
+    if (kill_at > 0)
+        vars.push_back("NVR_STORE_KILL_AT=" + std::to_string(kill_at));
+    if (torn)
+        vars.push_back("NVR_STORE_KILL_TORN=1");
+    std::vector<char *> env;
+    for (std::string &v : vars)
+        env.push_back(&v[0]);
+    env.push_back(nullptr);
+    std::string arg = std::to_string(value);
+    char *argv[] = {const_cast<char *>(STORE_CUT), &arg[0], const_cast<char *>(full ? "full" : nullptr), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, STORE_CUT, nullptr, nullptr, argv, env.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Which settings channels 1-63 hold: 1 all the old ones, 2 all the new
+// ones, 0 a mix or a failed read.
+int settings_held(int old_value, int new_value)
+{
+    ScheduleRecord s[2];
+    MotionRecord m[2];
+    store_cut::settings(old_value, &s[0], &m[0]);
+    store_cut::settings(new_value, &s[1], &m[1]);
+    int held = -1;
+    for (int chn = 1; chn < 64; chn++) {
+        ScheduleRecord rs;
+        MotionRecord rm;
+        if (read_motion_email_schedule(CONFIG_DB_PATH, &rs, chn) != 0 || read_motion(CONFIG_DB_PATH, &rm, chn) != 0)
+            return 0;
+        for (int v = 0; v < 2; v++) {
+            m[v].chnid = chn;
+            bool same = memcmp(&rs, &s[v], sizeof rs) == 0 && memcmp(&rm, &m[v], sizeof rm) == 0;
+            if (same && held < 0)
+                held = v + 1;
+            else if (same != (held == v + 1))
+                return 0;
+        }
+        if (held < 0)
+            return 0;
+    }
+    return held;
+}
+
+// A copy to 63 channels stopped by SIGKILL at every one of its writes,
+// whole or torn: the store then passes SQLite's integrity check and the
+// channels hold all the old settings or all the new ones, never a mix.
+TEST_F(Store, ACopyKilledAtAnyWriteOrOutOfRoomLeavesAllOldOrAllNew)
+{
+    ASSERT_EQ(run_cut(1, 0, false), 0);
+    qxdb::close_all();
+    ASSERT_EQ(settings_held(1, 2), 1);
+    qxdb::close_all();
+    const std::string start = file_bytes(file());
+    ASSERT_FALSE(start.empty());
+    for (bool torn : {false, true}) {
+        int kills = 0, seen_old = 0;
+        bool completed = false;
+        for (int at = 1; at < 1000 && !completed; at++) {
+            SCOPED_TRACE(std::string(torn ? "torn " : "") + "write " + std::to_string(at));
+            unlink((file() + "-journal").c_str());
+            put_file(file(), start);
+            int status = run_cut(2, at, torn);
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0);
+                completed = true;
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                kills++;
+            }
+            // Opening the store after the cut rolls a hot journal back.
+            EXPECT_EQ(query_int("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+            int held = settings_held(1, 2);
+            qxdb::close_all();
+            EXPECT_NE(held, 0) << "channels hold a mix of old and new settings";
+            EXPECT_TRUE(held == 2 || !completed);
+            seen_old += held == 1;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(kills, 1) << "the copy was never cut";
+        EXPECT_GT(seen_old, 0);
+    }
+
+    // No room for the journal (a full flash): the copy fails and the old
+    // settings stay, whole.
+    unlink((file() + "-journal").c_str());
+    put_file(file(), start);
+    int status = run_cut(2, 0, false, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(query_int("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+    EXPECT_EQ(settings_held(1, 2), 1);
+    qxdb::close_all();
+}
+
+} // namespace

@@ -1,5 +1,10 @@
 // Configuration export ("/1007"), download ("/1013") and import ("/1008")
 // with our qxprofile, and the file format qxprofile checks.
+#include <sqlite3.h>
+#include <zstd.h>
+
+#include <algorithm>
+
 #include "system_fixture.h"
 
 using namespace nvrtest;
@@ -156,7 +161,7 @@ TEST_F(ConfigTransferTest, ImportRefusesFilesThatAreNotOurExports)
     Bytes flipped = good;
     flipped[good.size() / 2] ^= 0x40;
     Bytes other_version = good;
-    other_version[8] = 2;
+    other_version[8] = 3;
     const struct {
         const char *what;
         Bytes data;
@@ -214,18 +219,53 @@ TEST_F(ConfigTransferTest, ImportTakesOnlyItsUploadAndNeverRunsItsName)
     EXPECT_EQ(post("/1008", "").out, "");
 }
 
+// The database an export carries (version 2: unpacked).
+Bytes export_image(const Bytes &file)
+{
+    if (file.size() < 24 || word_at(file, 8) != 2)
+        return "";
+    Bytes image(static_cast<size_t>(word_at(file, 20)), '\0');
+    size_t got = ZSTD_decompress(&image[0], image.size(), file.data() + 24, file.size() - 24);
+    return ZSTD_isError(got) || got != image.size() ? "" : image;
+}
+
+uint32_t crc32_of(const Bytes &b)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char ch : b) {
+        c ^= ch;
+        for (int k = 0; k < 8; k++)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// An export in the first format: the database itself behind the header.
+Bytes version1_export(const Bytes &image)
+{
+    return Bytes("QXPROFIL", 8) + le32(1) + le32(static_cast<int32_t>(image.size())) +
+           le32(static_cast<int32_t>(crc32_of(image))) + le32(0) + image;
+}
+
 TEST_F(ConfigTransferTest, TheToolChecksHeaderChecksumAndStore)
 {
     Bytes good = export_file();
-    // Header: magic, version 1, payload size, CRC-32 of the payload, zero.
-    EXPECT_EQ(word_at(good, 8), 1);
+    // Header: magic, version 2, payload size, CRC-32 of the payload, size of
+    // the database; the payload is the database, compressed.
+    EXPECT_EQ(word_at(good, 8), 2);
     EXPECT_EQ(static_cast<size_t>(word_at(good, 12)), good.size() - 24);
-    EXPECT_EQ(word_at(good, 20), 0);
-    EXPECT_EQ(good.substr(24, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(static_cast<uint32_t>(word_at(good, 16)), crc32_of(good.substr(24)));
+    Bytes image = export_image(good);
+    EXPECT_EQ(image.substr(0, 16), std::string("SQLite format 3\0", 16));
 
     root.write_file("/tmp/good.bin", good);
     EXPECT_EQ(qxprofile("-i /tmp/good.bin"), 0);
     EXPECT_TRUE(root.exists("/tmp/good.bin"));   // the tool leaves the file to its caller
+
+    // A payload that checks out but does not unpack to the size it claims.
+    Bytes wrong_size = good.substr(0, 20) + le32(word_at(good, 20) + 1024) + good.substr(24);
+    root.write_file("/tmp/wrong.bin", wrong_size);
+    EXPECT_NE(qxprofile("-i /tmp/wrong.bin"), 0);
 
     EXPECT_NE(qxprofile("-i /tmp/missing.bin"), 0);
     // Nothing to export without a store.
@@ -233,6 +273,89 @@ TEST_F(ConfigTransferTest, TheToolChecksHeaderChecksumAndStore)
     EXPECT_NE(qxprofile("-e /tmp"), 0);
     EXPECT_NE(qxprofile("-x /tmp/good.bin"), 0);
     EXPECT_NE(qxprofile("-e relative"), 0);
+}
+
+// Exports of the first format (the database as it was) still import.
+TEST_F(ConfigTransferTest, ImportTakesExportsOfTheFirstFormat)
+{
+    set_param_value(CONFIG_DB_PATH, "hostname", "old-format");
+    DiskMaintainRecord m = {9, 3};
+    ASSERT_EQ(write_disk_maintain_info(CONFIG_DB_PATH, &m), 0);
+    qxdb::close_all();
+    Bytes old = version1_export(root.read_file(CONFIG_DB_PATH));
+
+    set_param_value(CONFIG_DB_PATH, "hostname", "changed");
+    DiskMaintainRecord m2 = {1, 1};
+    ASSERT_EQ(write_disk_maintain_info(CONFIG_DB_PATH, &m2), 0);
+    qxdb::close_all();
+    EXPECT_EQ(upload("/1008", "nvr_config.bin", old).out, text_answer("OK"));
+    EXPECT_EQ(stored_param("hostname"), "old-format");
+    DiskMaintainRecord back;
+    ASSERT_EQ(read_disk_maintain_info(CONFIG_DB_PATH, &back), 0);
+    EXPECT_EQ(back.log_retention, 9);
+}
+
+// A store an older program grew large with raw records (here past the
+// 64 MiB an export once stopped at): the export succeeds, stays small, and
+// imported it brings every record back.
+TEST_F(ConfigTransferTest, AStoreGrownLargeWithRawRecordsExportsSmallAndComesBack)
+{
+    get_param_int(CONFIG_DB_PATH, "make", 0);
+    qxdb::close_all();
+    ScheduleRecord s{};
+    for (int d = 0; d < SCHEDULE_DAYS; d++)
+        for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
+            snprintf(s.day[d].seg[g].start_time, sizeof s.day[d].seg[g].start_time, "%02d:00", g);
+            snprintf(s.day[d].seg[g].end_time, sizeof s.day[d].seg[g].end_time, "%02d:30", g);
+            s.day[d].seg[g].action_type = g % 3;
+        }
+    size_t n = 0;
+    const qxdb::Kind *const *kinds = qxdb::all_kinds(&n);
+    std::vector<std::string> tables;
+    for (size_t i = 0; i < n; i++)
+        if (kinds[i]->table && kinds[i]->size == sizeof s && kinds[i]->key_min == 0 && kinds[i]->key_max >= 63)
+            tables.push_back(kinds[i]->table);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(root.path(CONFIG_DB_PATH).c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const std::string &t : tables) {
+        // Rows past the keys' range too (an export takes every row): 2700
+        // rows of 26 KB are 67 MB.
+        for (int key = 0; key < std::max<int>(64, 2700 / static_cast<int>(tables.size()) + 1); key++) {
+            s.day[0].valid = key;    // every row its own
+            sqlite3_stmt *st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("INSERT OR REPLACE INTO \"" + t + "\" (key, data) VALUES (?, ?)").c_str(),
+                                         -1, &st, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_int(st, 1, key);
+            sqlite3_bind_blob(st, 2, &s, sizeof s, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+        }
+    }
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_GT(root.read_file(CONFIG_DB_PATH).size(), 64u << 20);
+
+    Bytes exported = export_file();
+    EXPECT_LT(exported.size(), 2u << 20);
+    // Every row of the export is compact.
+    EXPECT_NE(export_image(exported).find("\xFFQZ"), std::string::npos);
+
+    unlink(root.path(CONFIG_DB_PATH).c_str());
+    ASSERT_EQ(upload("/1008", "nvr_config.bin", exported).out, text_answer("OK"));
+    EXPECT_EQ(stored_param("hostname"), "exported");
+    EXPECT_LT(root.read_file(CONFIG_DB_PATH).size(), 4u << 20);
+    for (const std::string &t : tables) {
+        const qxdb::Kind *k = qxdb::find_kind(t.c_str());
+        ASSERT_NE(k, nullptr);
+        for (int key = 0; key < 64; key += 21) {
+            ScheduleRecord back;
+            s.day[0].valid = key;
+            ASSERT_EQ(qxdb::read_raw(CONFIG_DB_PATH, *k, nullptr, key, &back, sizeof back), 1) << t << " " << key;
+            EXPECT_EQ(memcmp(&back, &s, sizeof s), 0) << t << " " << key;
+        }
+    }
 }
 
 } // namespace
