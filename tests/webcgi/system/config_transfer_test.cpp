@@ -343,6 +343,9 @@ TEST_F(ConfigTransferTest, AStoreGrownLargeWithRawRecordsExportsSmallAndComesBac
     EXPECT_NE(export_image(exported).find("\xFFQZ"), std::string::npos);
 
     unlink(root.path(CONFIG_DB_PATH).c_str());
+    // The browser fetched the export ("/1013" removes it); an upload never
+    // replaces a file it did not make.
+    unlink(root.path("/tmp/nvr_config.bin").c_str());
     ASSERT_EQ(upload("/1008", "nvr_config.bin", exported).out, text_answer("OK"));
     EXPECT_EQ(stored_param("hostname"), "exported");
     EXPECT_LT(root.read_file(CONFIG_DB_PATH).size(), 4u << 20);
