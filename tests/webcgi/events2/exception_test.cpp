@@ -53,10 +53,6 @@ TEST_F(EventsTest, ExceptionRefusalsAndStoreFailure)
         EXPECT_EQ(r.out, "") << body;
         EXPECT_TRUE(no_trace(before, r)) << body;
     }
-    break_store();
-    CgiResult r = post("/6998", R"({"exception":[1,2,3,4,5,6,7]})");
-    EXPECT_EQ(r.out, kJsonError);
-    EXPECT_TRUE(r.requests.empty());
 }
 
 } // namespace

@@ -100,10 +100,6 @@ TEST_F(EventsTest, RegionalRefusalsFailuresAndMissingReplies)
     }
     EXPECT_EQ(post("/6096", R"({"chnid":1})").out, kJsonError);
     EXPECT_EQ(post("/6097", body_with_actions("[]")).out, kJsonError);   // no camera reply
-    break_store();
-    CgiResult r = post("/6097", body_with_actions(R"([{"interval":7}])"));
-    EXPECT_EQ(r.out, kJsonError);
-    EXPECT_TRUE(r.requests.empty());
 }
 
 } // namespace

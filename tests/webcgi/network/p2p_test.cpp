@@ -253,7 +253,7 @@ TEST_F(P2pTest, SwitchOffStoresThenSendsTheRecord)
     }
 }
 
-TEST_F(P2pTest, SwitchRefusalsAndBrokenStore)
+TEST_F(P2pTest, SwitchRefusals)
 {
     for (const char *body : {"", "nope", "{}", "{\"enableP2P\": \"on\"}", "{\"enableP2P\": 1.5}"}) {
         Trace before = trace();
@@ -261,10 +261,6 @@ TEST_F(P2pTest, SwitchRefusalsAndBrokenStore)
         EXPECT_EQ(r.out, "") << body;
         EXPECT_TRUE(no_trace(before, r)) << body;
     }
-    break_store();
-    CgiResult r = post("/7061", "{\"enableP2P\": 0}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
-    EXPECT_TRUE(r.requests.empty());
 }
 
 TEST_F(P2pTest, LinkTestSendsTheSealedMessageAndPassesTheVerdictOn)

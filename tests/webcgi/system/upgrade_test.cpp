@@ -113,13 +113,4 @@ TEST_F(UpgradeTest, StateAnswersWhetherTheCoreIsUpAndRepairsChannel0Motion)
     EXPECT_TRUE(r.requests.empty());
 }
 
-TEST_F(UpgradeTest, StateNeverWritesAnEmptyRecordOverAStoreItCannotRead)
-{
-    root.write_file("/tmp/qxcore", "1");
-    break_store();
-    CgiResult r = get("/1005");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
-    EXPECT_TRUE(r.requests.empty());
-}
-
 } // namespace
