@@ -232,4 +232,10 @@ protected:
 std::string text_answer(const std::string &body);
 std::string json_answer(const std::string &body);
 
+// The answers most routes give: success, and the error answer of a text or
+// a JSON route.
+inline const std::string kOk = text_answer("OK");
+inline const std::string kTextError = text_answer("CGI ERROR");
+inline const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
+
 } // namespace nvrtest

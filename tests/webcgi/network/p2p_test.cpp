@@ -22,7 +22,6 @@ using namespace nettest;
 
 namespace {
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 constexpr char kKeyFile[] = "/mnt/nand/p2p_client.pem";
 
 // A P2P server for one connection: reads the 40-byte header and the sealed
