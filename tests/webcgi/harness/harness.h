@@ -226,6 +226,11 @@ protected:
     // Makes the config store unusable for the program (and for store calls
     // of the test): a directory stands where its file would be.
     void break_store() const;
+
+    // Each body posted to `path` is refused: this answer (none by default),
+    // no daemon request, no store row or file changed.
+    void expect_refused(const std::string &path, const std::vector<std::string> &bodies,
+                        const std::string &answer = "");
 };
 
 // The text answers of a route: header "Content-type: text/plain" + body.

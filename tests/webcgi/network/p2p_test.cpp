@@ -254,12 +254,7 @@ TEST_F(P2pTest, SwitchOffStoresThenSendsTheRecord)
 
 TEST_F(P2pTest, SwitchRefusals)
 {
-    for (const char *body : {"", "nope", "{}", "{\"enableP2P\": \"on\"}", "{\"enableP2P\": 1.5}"}) {
-        Trace before = trace();
-        CgiResult r = post("/7061", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/7061", {"", "nope", "{}", "{\"enableP2P\": \"on\"}", "{\"enableP2P\": 1.5}"});
 }
 
 TEST_F(P2pTest, LinkTestSendsTheSealedMessageAndPassesTheVerdictOn)
