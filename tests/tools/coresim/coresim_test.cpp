@@ -81,9 +81,16 @@ TEST(Coresim, AnswersFromTheScenarioAndLogsEveryRequest)
 TEST(Coresim, RefusesABadScenario)
 {
     TestRoot root;
-    root.write_file("/sim/bad.txt", "3433 8433 hex:1\n");
-    std::string cmd = std::string(CORESIM_BIN) + " --check --scenario " + root.path("/sim/bad.txt") + " 2>/dev/null";
-    EXPECT_NE(system(cmd.c_str()), 0);
+    root.write_file("/sim/bad.txt", "# disks\n3433 8433 i32:1\n\n3434 8434 hex:1\n");
+    std::string cmd = std::string(CORESIM_BIN) + " --check --scenario " + root.path("/sim/bad.txt") + " 2>" +
+                      root.path("/sim/err.txt");
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    // The message names the file and the line at fault, not the good one before it.
+    std::string err = root.read_file("/sim/err.txt");
+    EXPECT_EQ(err.rfind("coresim: " + root.path("/sim/bad.txt") + ": line 4: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("line 2"), std::string::npos) << err;
 }
 
 } // namespace

@@ -183,10 +183,17 @@ TEST_F(Seed, BadLinesAreRefusedWithTheirNumber)
         {"alarm_chnin_name chnid=1 index=4 name=x\n", "line 1: store refused alarm_chnin_name 257"},
         {"alarm_chnin_event chnid=1\n", "line 1: no key for alarm_chnin_event"},
     };
+    // Each bad line alone, and after a comment, a blank line and a good
+    // record: the number counts every line of the file.
+    const std::string lead = "# cameras\n\ndisk slot=2\n";
     for (const auto &c : cases) {
         std::string out;
         EXPECT_EQ(seed(c.line, &out), 1) << c.line;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.line << out;
+        std::string later = std::string("line 4:") + (c.message + strlen("line 1:"));
+        EXPECT_EQ(seed(lead + c.line, &out), 1) << c.line;
+        EXPECT_NE(out.find(later), std::string::npos) << c.line << out;
+        EXPECT_EQ(out.find("line 1:"), std::string::npos) << c.line << out;
     }
 }
 

@@ -2,7 +2,9 @@
 // when run as killall; under NVR_ROOT only those started under that root.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -56,8 +58,27 @@ protected:
     {
         pid_t pid = spawn(dir + "/nvrcapture", {"30"}, root);
         started.push_back(pid);
-        usleep(100 * 1000);  // until it runs as nvrcapture
+        EXPECT_TRUE(runs_as(pid, "nvrcapture")) << "the program never started";
         return pid;
+    }
+    // True once the process runs the program `name` (its exec done), waiting
+    // at most ~10 s for a loaded machine.
+    static bool runs_as(pid_t pid, const std::string &name)
+    {
+        const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+        for (int i = 0; i < 1000; i++) {
+            char buf[64] = "";
+            FILE *f = fopen(comm.c_str(), "r");
+            if (f) {
+                if (!fgets(buf, sizeof buf, f))
+                    buf[0] = '\0';
+                fclose(f);
+            }
+            if (std::string(buf) == name + "\n")
+                return true;
+            usleep(10 * 1000);
+        }
+        return false;
     }
     int run(const std::string &prog, std::vector<std::string> args, const std::string &root)
     {
@@ -92,13 +113,14 @@ TEST_F(WebmonitorTest, KillallEndsOnlyTheProgramsOfItsRoot)
 TEST_F(WebmonitorTest, WatchdogEndsAfterTheSeconds)
 {
     pid_t pid = capture(dir + "/a");
+    auto t0 = std::chrono::steady_clock::now();
     pid_t watch = spawn(WEBMONITOR_BIN, {"nvrcapture", "1"}, dir + "/a");
-    usleep(500 * 1000);
-    EXPECT_EQ(kill(pid, 0), 0) << "ended before its time";
+    // Seen ending (polled from the start), and not before its second.
+    EXPECT_TRUE(ended(pid));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1)) << "ended before its time";
     int status = 0;
     waitpid(watch, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(ended(pid));
 }
 
 TEST_F(WebmonitorTest, UsageErrors)

@@ -16,9 +16,9 @@ namespace alarmtest {
 
 using nvrtest::Bytes;
 
-const std::string kOk = nvrtest::text_answer("OK");
-const std::string kTextError = nvrtest::text_answer("CGI ERROR");
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+using nvrtest::kOk;
+using nvrtest::kTextError;
+using nvrtest::kJsonError;
 
 class AlarmTest : public nvrtest::RouteTest {
 protected:

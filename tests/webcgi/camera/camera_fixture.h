@@ -87,8 +87,8 @@ inline void store_osd_name(int32_t chn, const char *name)
     write_osd(CONFIG_DB_PATH, &o);
 }
 
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
-const std::string kTextError = nvrtest::text_answer("CGI ERROR");
+using nvrtest::kJsonError;
+using nvrtest::kTextError;
 
 // The channel list that starts requests to several cameras: 64 ids, every
 // unused entry -1.

@@ -20,8 +20,8 @@ namespace pcnttest {
 using nvrtest::Buf;
 using nvrtest::Bytes;
 
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
-const std::string kTextError = nvrtest::text_answer("CGI ERROR");
+using nvrtest::kJsonError;
+using nvrtest::kTextError;
 
 inline std::string res_answer(int32_t v)
 {

@@ -22,9 +22,9 @@ protected:
     void TearDown() override { qxdb::close_all(); }
 };
 
-inline const std::string kOk = nvrtest::text_answer("OK");
-inline const std::string kTextError = nvrtest::text_answer("CGI ERROR");
-inline const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+using nvrtest::kOk;
+using nvrtest::kTextError;
+using nvrtest::kJsonError;
 
 // A page schedule: day 0 segment 0 from 01:00 to 02:00, action `action`.
 inline std::string page_schedule(int action)

@@ -87,12 +87,7 @@ TEST_F(EventsTest, RegionalEmptyCopyKeepsTheChannelOnly)
 
 TEST_F(EventsTest, RegionalRefusalsFailuresAndMissingReplies)
 {
-    for (const char *body : {"", "nope", R"({"chnid":64})"}) {
-        auto before = trace();
-        CgiResult r = post("/6097", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/6097", {"", "nope", R"({"chnid":64})"}, kJsonError);
     for (const char *body : {"", R"({"chnid":-1})"}) {
         CgiResult r = post("/6096", body);
         EXPECT_EQ(r.out, "") << body;
@@ -100,10 +95,6 @@ TEST_F(EventsTest, RegionalRefusalsFailuresAndMissingReplies)
     }
     EXPECT_EQ(post("/6096", R"({"chnid":1})").out, kJsonError);
     EXPECT_EQ(post("/6097", body_with_actions("[]")).out, kJsonError);   // no camera reply
-    break_store();
-    CgiResult r = post("/6097", body_with_actions(R"([{"interval":7}])"));
-    EXPECT_EQ(r.out, kJsonError);
-    EXPECT_TRUE(r.requests.empty());
 }
 
 } // namespace

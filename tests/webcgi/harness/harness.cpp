@@ -774,6 +774,17 @@ std::string json_answer(const std::string &body)
     return "Content-type: application/json\r\n\r\n" + body;
 }
 
+void RouteTest::expect_refused(const std::string &path, const std::vector<std::string> &bodies,
+                               const std::string &answer)
+{
+    for (const std::string &body : bodies) {
+        Trace before = trace();
+        CgiResult r = post(path, body);
+        EXPECT_EQ(r.out, answer) << path << " " << body;
+        EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
+    }
+}
+
 void RouteTest::break_store() const
 {
     qxdb::close_all();

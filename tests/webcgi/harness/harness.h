@@ -226,10 +226,21 @@ protected:
     // Makes the config store unusable for the program (and for store calls
     // of the test): a directory stands where its file would be.
     void break_store() const;
+
+    // Each body posted to `path` is refused: this answer (none by default),
+    // no daemon request, no store row or file changed.
+    void expect_refused(const std::string &path, const std::vector<std::string> &bodies,
+                        const std::string &answer = "");
 };
 
 // The text answers of a route: header "Content-type: text/plain" + body.
 std::string text_answer(const std::string &body);
 std::string json_answer(const std::string &body);
+
+// The answers most routes give: success, and the error answer of a text or
+// a JSON route.
+inline const std::string kOk = text_answer("OK");
+inline const std::string kTextError = text_answer("CGI ERROR");
+inline const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 } // namespace nvrtest

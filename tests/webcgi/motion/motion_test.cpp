@@ -14,9 +14,6 @@ using namespace motiontest;
 
 namespace {
 
-const std::string kOk = text_answer("OK");
-const std::string kTextError = text_answer("CGI ERROR");
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 std::string basic_body(const std::string &overrides)
 {

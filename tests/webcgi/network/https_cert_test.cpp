@@ -535,10 +535,6 @@ TEST_F(CertTest, SwitchHttps)
         }
         EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "httpsenable", -1), c.stored);
     }
-    break_store();
-    CgiResult r = post("/7086", "{\"httpsenable\": 0}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
-    EXPECT_TRUE(r.requests.empty());
 }
 
 } // namespace

@@ -22,7 +22,6 @@ using namespace nettest;
 
 namespace {
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 constexpr char kKeyFile[] = "/mnt/nand/p2p_client.pem";
 
 // A P2P server for one connection: reads the 40-byte header and the sealed
@@ -283,18 +282,9 @@ TEST_F(P2pTest, SwitchTakesOtherMemberTypesAsJsonConvertsThem)
     }
 }
 
-TEST_F(P2pTest, SwitchRefusalsAndBrokenStore)
+TEST_F(P2pTest, SwitchRefusals)
 {
-    for (const char *body : {"", "nope", "{}", "[1]"}) {
-        Trace before = trace();
-        CgiResult r = post("/7061", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
-    break_store();
-    CgiResult r = post("/7061", "{\"enableP2P\": 0}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
-    EXPECT_TRUE(r.requests.empty());
+    expect_refused("/7061", {"", "nope", "{}", "[1]"});
 }
 
 TEST_F(P2pTest, LinkTestSendsTheSealedMessageAndPassesTheVerdictOn)

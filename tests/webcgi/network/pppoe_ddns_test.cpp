@@ -11,7 +11,6 @@ namespace {
 
 class PppoeDdnsTest : public NetworkTest {};
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 PppoeRecord pppoe(int32_t enable, int32_t auto_connect, const char *user, const char *password)
 {

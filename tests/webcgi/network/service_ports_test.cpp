@@ -208,7 +208,12 @@ TEST_F(PortsTest, PortChecks)
         EXPECT_FALSE(root.exists("/tmp/port"));
         if (std::string(c.answer) == "OK") {
             EXPECT_EQ(bytes_of(stored_port()), bytes_of(ports(1, c.ssh, c.http, 554, c.https, c.pos)));
-            EXPECT_FALSE(r.requests.empty());
+            // No access switch in the form and the point-of-sale port
+            // (9000) unchanged: neither is sent.
+            ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3617, 3485, 1702}));
+            EXPECT_EQ(r.requests[0].payload, Bytes("0\0\0\0\0\0\0\0\0\0", 10));
+            EXPECT_TRUE(oplog_is(r.requests[1], 4, 204, 918, 0));
+            EXPECT_EQ(r.requests[2].payload, text32("more"));
         } else {
             // Refused: nothing of the page stored, nothing sent.
             EXPECT_TRUE(no_trace(before, r));

@@ -9,7 +9,6 @@ using namespace nettest;
 
 namespace {
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 class SnmpTest : public NetsvcTest {
 protected:

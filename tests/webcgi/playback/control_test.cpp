@@ -11,7 +11,6 @@ namespace {
 
 class ControlTest : public PlaybackTest {};
 
-const std::string kOk = text_answer("OK");
 
 std::string ints(int from, int n)
 {

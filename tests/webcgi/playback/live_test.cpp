@@ -11,7 +11,6 @@ namespace {
 
 class LiveTest : public PlaybackTest {};
 
-const std::string kOk = text_answer("OK");
 const std::string kEmptyJson = json_answer("");
 
 // Live stream record of reply 8500 (976 bytes).

@@ -22,7 +22,7 @@ using nvrtest::CgiResult;
 // UTC all year.
 constexpr const char *kZone = "EST5";
 
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+using nvrtest::kJsonError;
 
 class PlaybackTest : public nvrtest::RouteTest {
 protected:

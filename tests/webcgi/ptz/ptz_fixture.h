@@ -52,8 +52,8 @@ inline Bytes ipc_param(int32_t chn, const std::string &key, const std::string &v
     return nvrtest::Buf(392).i32(0, chn).text(68, "vsetting.html").text(132, key).text(260, value).b;
 }
 
-const std::string kOk = nvrtest::text_answer("OK");
-const std::string kTextError = nvrtest::text_answer("CGI ERROR");
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+using nvrtest::kOk;
+using nvrtest::kTextError;
+using nvrtest::kJsonError;
 
 } // namespace ptztest

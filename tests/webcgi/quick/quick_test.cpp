@@ -13,8 +13,6 @@ using namespace nvrtest;
 
 namespace {
 
-const std::string kOk = text_answer("OK");
-const std::string kTextError = text_answer("CGI ERROR");
 
 class QuickTest : public RouteTest {
 protected:

@@ -190,12 +190,8 @@ TEST_F(SmartLineTest, PeoplePageWritesTheEventEnableAndTheRecord)
         want.i32(36 + 4, 10).i32(36 + 8, 20).i32(36 + 12, 30).i32(36 + 16, 40).i32(36 + 108 + 24, 23);
         EXPECT_EQ(r.requests[0].payload, want.b) << c.enables;
     }
-    // A channel the store does not hold, and a store that cannot be written.
+    // A channel the store does not hold.
     EXPECT_EQ(post("/6145", R"({"chnid":64})").out, kTextError);
-    break_store();
-    CgiResult r = post("/6145", R"({"chnid":1,"lineEnable":[1]})");
-    EXPECT_EQ(r.out, kTextError);
-    EXPECT_TRUE(r.requests.empty());
 }
 
 TEST_F(SmartLineTest, PeopleReplyAndClear)

@@ -22,8 +22,6 @@ using namespace nvrtest;
 
 namespace {
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
-const std::string kTextError = text_answer("CGI ERROR");
 const char kLog[] = "/tmp/commands.log";
 const char kDir[] = "/mnt/sda1";
 const char kCapture[] = "ravevo-20250301120000";

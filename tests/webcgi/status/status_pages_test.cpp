@@ -19,7 +19,6 @@ using namespace nvrtest;
 
 namespace {
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 class StatusTest : public RouteTest {
 protected:

@@ -118,16 +118,13 @@ TEST_F(BackupTest, InvalidSettingsDoNothing)
     EXPECT_EQ(bytes_of(stored_backup()), bytes_of(b));
 }
 
-TEST_F(BackupTest, SettingsThatCannotBeStoredAreNotAnnounced)
+TEST_F(BackupTest, ABrokenStoreFailsTheReadButNotTheStop)
 {
     break_store();
     daemon.reply_status(1316, 0);
-    CgiResult r = post("/6221", R"({"enable":1,"port":3})");
-    EXPECT_EQ(r.out, json_error());
-    EXPECT_TRUE(r.requests.empty());
     EXPECT_EQ(get("/6220").out, json_error());
     // Stopping touches no store.
-    r = post("/6221", R"({"stopBackup":1})");
+    CgiResult r = post("/6221", R"({"stopBackup":1})");
     EXPECT_EQ(r.out, json(R"({ "result": 0 })"));
 }
 

@@ -10,7 +10,6 @@ namespace {
 
 class FormatTest : public RouteTest {};
 
-const std::string kJsonError = json_answer("{status:\"CGI ERROR\"}");
 
 // The log entry of a format: (4, 207, 900, slot) with detail kind 102
 // holding the slot and 1 (formatted) or -1.

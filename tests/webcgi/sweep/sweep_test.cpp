@@ -5,8 +5,10 @@
 // twice, reach a shell or touch files outside its places.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "harness.h"
@@ -24,18 +26,27 @@ std::vector<std::string> route_paths()
     return paths;
 }
 
+// The members the routes read. Without them every body below would shrink
+// to "{}" and the sweep would test next to nothing: a list that cannot be
+// read, or reads empty, fails the test.
 std::vector<std::string> json_keys()
 {
     std::vector<std::string> keys;
     FILE *f = fopen(JSON_KEYS_FILE, "r");
+    if (!f) {
+        ADD_FAILURE() << "cannot read the key list " << JSON_KEYS_FILE << ": " << strerror(errno);
+        return keys;
+    }
     char line[128];
-    while (f && fgets(line, sizeof line, f)) {
+    while (fgets(line, sizeof line, f)) {
         line[strcspn(line, "\r\n")] = '\0';
         if (line[0])
             keys.push_back(line);
     }
-    if (f)
-        fclose(f);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed || keys.empty())
+        ADD_FAILURE() << "the key list " << JSON_KEYS_FILE << (failed ? " could not be read" : " is empty");
     return keys;
 }
 
@@ -148,6 +159,12 @@ protected:
         std::string what = req.method + " " + req.path + " (" + std::to_string(req.body.size()) + " bytes: " +
                            req.body.substr(0, 40) + ") ?" + req.query.substr(0, 40);
         EXPECT_EQ(r.status, want_status) << what << "\n" << r.err.substr(0, 2000);
+        // A run that asked the daemon something owes the browser an answer,
+        // whatever came back: an empty output is an error page to the user.
+        if (!r.requests.empty()) {
+            EXPECT_NE(r.out, "") << what << ": sent " << ::testing::PrintToString(codes_of(r.requests))
+                                 << " and answered nothing";
+        }
         // One response, one header block: run_cgi checks it for every run.
         EXPECT_FALSE(root.exists("/pwned")) << what;
     }
@@ -157,6 +174,7 @@ protected:
         req.env["NVR_IPC_TICK_US"] = "20";
         req.timeout_s = 60;
         CgiResult r = run_cgi(req);
+        r.requests = daemon.take();
         return r;
     }
 };

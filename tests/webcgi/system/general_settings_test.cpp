@@ -67,22 +67,26 @@ TEST_F(GeneralTest, ReadsDisplayParametersAndHostName)
 
 TEST_F(GeneralTest, StoresEverythingAndTellsTheDaemonInOrder)
 {
+    // What is stored afterwards: resolutions, the second output's switch,
+    // and the "quick_screen" and "homologous" parameters (nullptr: untouched).
     const struct {
         const char *name;
         int32_t cur_control, stored_sub;
         std::string body;
         std::string answer;
         std::vector<int32_t> codes;
+        int32_t main_resolution, sub_resolution, sub_enable;
+        const char *quick_screen, *homologous;
     } cases[] = {
-        {"nothing to switch", 0, 1, form(), "OK", {1705, 1702, 1002, 3485}},
-        {"second output switched", 0, 0, form(), "OK", {1023, 1705, 1702, 1002, 3485}},
-        {"other output in control", 1, 0, form(), "SUB", {1705, 1702, 1002, 3485}},
+        {"nothing to switch", 0, 1, form(), "OK", {1705, 1702, 1002, 3485}, 3, 2, 1, "x", nullptr},
+        {"second output switched", 0, 0, form(), "OK", {1023, 1705, 1702, 1002, 3485}, 3, 2, 0, "x", nullptr},
+        {"other output in control", 1, 0, form(), "SUB", {1705, 1702, 1002, 3485}, 3, 2, 0, "x", nullptr},
         {"new resolutions", 0, 1, form(R"("mainResolution": 5, "subResolution": 4)"), "OK",
-         {1705, 1702, 1001, 1001, 1015, 1002, 3485}},
+         {1705, 1702, 1001, 1001, 1015, 1002, 3485}, 5, 4, 1, "x", nullptr},
         {"outputs made alike", 0, 0, form(R"("isHomologousChanged": 1, "homologous": 1)"), "OK",
-         {1705, 1702, 1002, 3485, 1703}},
+         {1705, 1702, 1002, 3485, 1703}, 3, 2, 0, "0", "1"},
         {"outputs made apart", 1, 0, form(R"("isHomologousChanged": 1, "homologous": 0)"), "SUB",
-         {1705, 1702, 1002, 3485, 1703}},
+         {1705, 1702, 1002, 3485, 1703}, 3, 2, 1, "1", "0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,19 +99,16 @@ TEST_F(GeneralTest, StoresEverythingAndTellsTheDaemonInOrder)
 
         DisplayRecord d;
         ASSERT_EQ(read_display(CONFIG_DB_PATH, &d), 0);
-        json_object *req = json_tokener_parse(c.body.c_str());
-        auto member = [&](const char *k) { return json_object_get_int(json_object_object_get(req, k)); };
         DisplayRecord want = display(c.cur_control, c.stored_sub);
-        want.main_resolution = member("mainResolution");
-        want.sub_resolution = member("subResolution");
-        bool homologous = json_object_object_get(req, "isHomologousChanged") != nullptr;
-        if (homologous)
-            want.sub_enable = member("homologous") == 0 ? 1 : 0;
+        want.main_resolution = c.main_resolution;
+        want.sub_resolution = c.sub_resolution;
+        want.sub_enable = c.sub_enable;
         EXPECT_EQ(hex(bytes_of(d)), hex(bytes_of(want)));
-        EXPECT_EQ(param("quick_screen"), homologous ? std::to_string(want.sub_enable) : "x");
-        if (homologous)
-            EXPECT_EQ(param("homologous"), std::to_string(member("homologous")));
-        json_object_put(req);
+        EXPECT_EQ(param("quick_screen"), c.quick_screen);
+        if (c.homologous)
+            EXPECT_EQ(param("homologous"), c.homologous);
+        else
+            EXPECT_EQ(param("homologous", "unset"), "unset");
 
         NetworkRecord net;
         ASSERT_EQ(read_network(CONFIG_DB_PATH, &net), 0);

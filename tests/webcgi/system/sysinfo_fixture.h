@@ -25,9 +25,9 @@ using nvrtest::Bytes;
 using nvrtest::CgiRequest;
 using nvrtest::CgiResult;
 
-const std::string kOk = nvrtest::text_answer("OK");
-const std::string kTextError = nvrtest::text_answer("CGI ERROR");
-const std::string kJsonError = nvrtest::json_answer("{status:\"CGI ERROR\"}");
+using nvrtest::kOk;
+using nvrtest::kTextError;
+using nvrtest::kJsonError;
 
 class SysinfoTest : public nvrtest::RouteTest {
 protected:

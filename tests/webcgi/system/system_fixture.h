@@ -74,9 +74,6 @@ protected:
         return run_env(nvrtest::get(path, query));
     }
     CgiResult post(const std::string &path, const std::string &body) { return run_env(nvrtest::post_json(path, body)); }
-
-    // The store file made a directory: every read and write fails.
-    void break_store() { root.mkdirs(CONFIG_DB_PATH); }
 };
 
 // One log entry of a search page or an export file, at its offsets.
