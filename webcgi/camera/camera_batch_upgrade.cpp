@@ -156,9 +156,7 @@ void on_set_ipc_upgrade_download_cb(int count, const void *payload)
 
 void on_cgi_set_ipc_upgrade_stop(const char *req)
 {
-    // A request that does not parse gets no answer. One that told the core
-    // daemon is answered "OK": a CGI program that writes nothing is an error
-    // page to the web server.
+    // Never answered, whatever the request.
     CgiJsonRequest j(req);
     if (!j.obj)
         return;
@@ -166,7 +164,6 @@ void on_cgi_set_ipc_upgrade_stop(const char *req)
     on_cgi_get_int_from_json(j.obj, "stop", &stop);
     int32_t value = stop;
     cgi_notify(IPCUP_REQ_STOP, &value, sizeof value);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
 void on_cgi_ipc_upgrade_ack(const char *req)

@@ -125,9 +125,6 @@ void on_set_ipc_speed(const char *req)
         return;
     char speed[128];
     ptz_camera_speed(ptz_json_int(j.obj, "Speed"), speed);
-    // The camera's confirmation writes nothing itself; an empty output would
-    // be an error page to the web server, so the confirmed change is "OK".
-    if (ptz_set_camera_param(chn, kCameraSpeedKey, speed))
-        cgi_writeback_webserver(CGI_TEXT, "OK");
+    ptz_set_camera_param(chn, kCameraSpeedKey, speed);
     ptz_log(PTZ_LOG_SET, chn);
 }

@@ -142,22 +142,21 @@ TEST_F(UpgradeTest, DownloadAnswersChannelsZeroToSeven)
     }
 }
 
-TEST_F(UpgradeTest, StopIsANoticeAnsweredOnceSent)
+TEST_F(UpgradeTest, StopIsANoticeWithoutAnswer)
 {
     struct Case {
         const char *body;
         std::vector<int32_t> codes;
         Bytes payload;
-        std::string answer;
     } cases[] = {
-        {"{\"stop\":2}", {3390}, le32(2), text_answer("OK")},
-        {"{}", {3390}, le32(0), text_answer("OK")},
-        {"{", {}, "", ""},
-        {"", {}, "", ""},
+        {"{\"stop\":2}", {3390}, le32(2)},
+        {"{}", {3390}, le32(0)},
+        {"{", {}, ""},
+        {"", {}, ""},
     };
     for (const Case &c : cases) {
         CgiResult r = post("/2081", c.body);
-        EXPECT_EQ(r.out, c.answer) << c.body;
+        EXPECT_EQ(r.out, "") << c.body;
         ASSERT_EQ(codes_of(r.requests), c.codes) << c.body;
         if (!c.codes.empty())
             EXPECT_EQ(r.requests[0].payload, c.payload);

@@ -226,7 +226,7 @@ TEST_F(PtzTest, CameraSpeedIsSentAsTheCameraCountsIt)
     } cases[] = {{1, "0"}, {0, "1"}, {5, "4"}, {-7, "1"}, {100, "99"}};
     for (const Case &c : cases) {
         CgiResult r = post("/5008", R"({"chn":4,"Speed":)" + std::to_string(c.speed) + "}");
-        EXPECT_EQ(r.out, text_answer("OK"));
+        EXPECT_EQ(r.out, "");
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3226, 3485}));
         EXPECT_EQ(hex(r.requests[0].payload), hex(ipc_param(4, "ptzspeed", c.text))) << c.speed;
         expect_ptz_log(r.requests[1], 904, 5);
