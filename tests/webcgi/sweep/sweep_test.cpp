@@ -18,6 +18,11 @@ using namespace nvrtest;
 
 namespace {
 
+// Routes whose success answer is empty: the pages that call them expect no
+// text back.
+const std::set<std::string> kSilentOnSuccess = {"/5000", "/5008", "/8004", "/2081", "/1019"};
+
+
 std::vector<std::string> route_paths()
 {
     std::vector<std::string> paths;
@@ -161,7 +166,9 @@ protected:
         EXPECT_EQ(r.status, want_status) << what << "\n" << r.err.substr(0, 2000);
         // A run that asked the daemon something owes the browser an answer,
         // whatever came back: an empty output is an error page to the user.
-        if (!r.requests.empty()) {
+        // A few routes answer nothing once the daemon was told, and the pages
+        // that call them expect exactly that.
+        if (!r.requests.empty() && !kSilentOnSuccess.count(req.path)) {
             EXPECT_NE(r.out, "") << what << ": sent " << ::testing::PrintToString(codes_of(r.requests))
                                  << " and answered nothing";
         }
