@@ -113,6 +113,11 @@ int event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t
 // written, 0 when the member is missing, -1 when the store failed.
 int event_save_whiteled(int32_t chn, json_object *req, const char *member, const char *table);
 int event_save_http(int32_t chn, json_object *req, const char *member, const char *table);
+// The PTZ actions of an action object ("ptzParams"): the page may name the
+// event number and kind ("ptzChnId", "ptzType"); without them, `event` of
+// kind `kind`. 1 when stored, 0 when there was nothing to store, -1 when
+// the store failed.
+int event_save_ptz_actions(json_object *obj, int32_t event, int32_t kind);
 
 // Copies of the source channel's entries: 0, or -1 when the source could
 // not be read or the copy failed.
@@ -136,6 +141,17 @@ struct EventActionTables {
 // mask, in one store transaction: 0 when all of it was stored, -1 (nothing
 // stored) otherwise.
 int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask);
+
+// ---- Saving an action object -------------------------------------------------------
+// Every event page saves an action object in the same order: the schedules
+// of `t`, then its white-LED table ("whiteInfo") and HTTP table
+// ("httpParams"), each skipped when the kind has none. The PTZ actions and
+// the event record are the page's own steps. -1 once a store failed, else
+// the number of changes.
+int event_save_action_tables(const EventActionTables &t, json_object *obj, int32_t chn);
+
+// Adds a step's result to the change count; false once a step failed.
+bool event_count_step(int rc, int *changes);
 
 // ---- Notices and operation log ---------------------------------------------------
 
