@@ -79,10 +79,8 @@ bool smart_event_tables(int32_t type, SmartEventTables *t)
         get_vca_http_table_name(1, type, t->http_params, sizeof t->http_params) != 0)
         return false;
     kOwnSchedules[type](t->schedules);
-    t->schedules[4] = event_table_schedule("white", t->white_schedule, read_whiteled_effective_schedule,
-                                           write_whiteled_effective_schedule, copy_whiteled_effective_schedules);
-    t->schedules[5] = event_table_schedule("httpSche", t->http_schedule, read_http_notification_schedule,
-                                           write_http_notification_schedule, copy_http_notification_schedules);
+    t->schedules[4] = event_whiteled_schedule(t->white_schedule);
+    t->schedules[5] = event_http_schedule(t->http_schedule);
     t->all = EventActionTables{t->schedules, SMART_SCHEDULES, t->white_params, t->http_params,
                                SMART_PTZ_KIND_BASE + type};
     return true;

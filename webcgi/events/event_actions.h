@@ -16,6 +16,7 @@
 
 #include <json-c/json.h>
 
+#include "outside/qxdb.h"
 #include "outside/qxdb_records.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/oplog.h"
@@ -78,6 +79,19 @@ constexpr EventSchedule event_table_schedule(const char *key, const char *table,
                                              TableScheduleWrite w, TableScheduleCopy c)
 {
     return EventSchedule{key, table, nullptr, nullptr, nullptr, r, w, c};
+}
+
+// The shared white-LED ("white") and HTTP-notification ("httpSche")
+// schedule tables, one row per event source under the table's name.
+constexpr EventSchedule event_whiteled_schedule(const char *table)
+{
+    return event_table_schedule("white", table, read_whiteled_effective_schedule, write_whiteled_effective_schedule,
+                                copy_whiteled_effective_schedules);
+}
+constexpr EventSchedule event_http_schedule(const char *table)
+{
+    return event_table_schedule("httpSche", table, read_http_notification_schedule, write_http_notification_schedule,
+                                copy_http_notification_schedules);
 }
 
 int event_read_schedule(const EventSchedule &s, int32_t chn, ScheduleRecord *rec);
