@@ -560,11 +560,5 @@ void on_vca_people_cb(int count, const void *payload)
 
 void on_vca_support_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    VcaSupportRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSupportAnswer, &r);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kSupportAnswer), sizeof(VcaSupportRecord), CGI_NO_ANSWER);
 }
