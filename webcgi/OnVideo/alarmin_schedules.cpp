@@ -187,18 +187,32 @@ void on_set_alarm_others(const char *text)
     cgi_set_done(kAnswers);
 }
 
+namespace {
+
+// The schedule pages' request and its "camId": false, and answered, when
+// the request is no JSON object (as every page here) or names no input
+// (in the form of the camera pages).
+bool camera_input_request(const CgiJsonRequest &j, int32_t *cam)
+{
+    if (!j.obj) {
+        cgi_set_refused(kAnswers);
+        return false;
+    }
+    if (!cgi_json_key(j.obj, "camId", 0, MAX_ALARM_IN, cam)) {
+        cgi_set_refused(kCamAnswers);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void on_set_alarmin_ptz_sche(const char *text)
 {
     CgiJsonRequest j(text);
     int32_t cam = 0;
-    if (!j.obj) {
-        cgi_set_refused(kAnswers);
+    if (!camera_input_request(j, &cam))
         return;
-    }
-    if (!cgi_json_key(j.obj, "camId", 0, MAX_ALARM_IN, &cam)) {
-        cgi_set_refused(kCamAnswers);
-        return;
-    }
     ScheduleRecord sched;
     if (get_schedule_by_json(j.obj, "schedule", &sched) != 0) {
         cgi_set_refused(kAnswers);
@@ -229,14 +243,8 @@ void on_set_alarmin_effective_sche(const char *text)
 {
     CgiJsonRequest j(text);
     int32_t cam = 0;
-    if (!j.obj) {
-        cgi_set_refused(kAnswers);
+    if (!camera_input_request(j, &cam))
         return;
-    }
-    if (!cgi_json_key(j.obj, "camId", 0, MAX_ALARM_IN, &cam)) {
-        cgi_set_refused(kCamAnswers);
-        return;
-    }
     int rc = event_save_schedule(kEffective, j.obj, "schedule", cam);
     if (rc == 0) {
         cgi_set_refused(kAnswers);

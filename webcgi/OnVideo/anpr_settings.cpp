@@ -9,6 +9,7 @@
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -272,30 +273,26 @@ void on_set_anpr_settings_cb(int count, const void *payload)
     cgi_answer_status_text(count, payload, "OK", "FAILED");
 }
 
+const JsonField kAnprSupportAnprAnswer[] = {
+    jf_out(JF_ANY_INT(AnprSupportRecord, chnid, "chnid")),
+    jf_out(JF_ANY_INT(AnprSupportRecord, vca_support, "vca_support")),
+    jf_out(JF_ANY_INT(AnprSupportRecord, vca_version, "vca_version")),
+};
+
 void on_get_anpr_support_anpr_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    AnprSupportRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", r.chnid);
-    cgi_json_add_int(o, "vca_support", r.vca_support);
-    cgi_json_add_int(o, "vca_version", r.vca_version);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kAnprSupportAnprAnswer), sizeof(AnprSupportRecord), CGI_NO_ANSWER);
 }
+
+const JsonField kIpcZoomStateAnswer[] = {
+    jf_out(JF_ANY_INT(IpcZoomStateRecord, chnid, "chnid")),
+    jf_out(JF_ANY_INT(IpcZoomStateRecord, state, "state")),
+    jf_out(JF_ANY_INT(IpcZoomStateRecord, zoom_number, "zoomNumber")),
+};
 
 void on_get_ipc_zoom_state_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    IpcZoomStateRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", r.chnid);
-    cgi_json_add_int(o, "state", r.state);
-    cgi_json_add_int(o, "zoomNumber", r.zoom_number);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kIpcZoomStateAnswer), sizeof(IpcZoomStateRecord), CGI_NO_ANSWER);
 }
 
 void on_get_ipc_anpr_wildcards_cb(int count, const void *payload)

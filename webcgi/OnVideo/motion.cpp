@@ -8,6 +8,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -227,22 +228,20 @@ void on_get_motion_map(const char *req)
     cgi_query(on_video_ipc_callback, REQ_CAM_MOTION_GET, &id, sizeof id, CGI_TEXT);
 }
 
+const JsonField kMotionMapAnswer[] = {
+    jf_out(JF_TEXT(CamMotionRecord, map, "map")),
+    jf_out(JF_ANY_INT(CamMotionRecord, sensitivity, "sensitivity")),
+    jf_out(JF_ANY_INT(CamMotionRecord, result, "result")),
+    jf_out(JF_ANY_INT(CamMotionRecord, enable, "enable")),
+    jf_out(JF_ANY_INT(CamMotionRecord, model_type, "modelType")),
+    jf_out(JF_ANY_INT(CamMotionRecord, fish_display, "fishdisplay")),
+    jf_out(JF_ANY_INT(CamMotionRecord, fish_transfer, "fishtransfer")),
+    jf_out(JF_ANY_INT(CamMotionRecord, fish_install, "fishinstall")),
+};
+
 void on_get_motion_map_cb(int count, const void *payload)
 {
     // A reply without a whole record is no answer: the handler's wait ends
     // with the error text.
-    if (count < 1 || !payload)
-        return;
-    CamMotionRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_text(o, "map", r.map);
-    cgi_json_add_int(o, "sensitivity", r.sensitivity);
-    cgi_json_add_int(o, "result", r.result);
-    cgi_json_add_int(o, "enable", r.enable);
-    cgi_json_add_int(o, "modelType", r.model_type);
-    cgi_json_add_int(o, "fishdisplay", r.fish_display);
-    cgi_json_add_int(o, "fishtransfer", r.fish_transfer);
-    cgi_json_add_int(o, "fishinstall", r.fish_install);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kMotionMapAnswer), sizeof(CamMotionRecord), CGI_NO_ANSWER);
 }

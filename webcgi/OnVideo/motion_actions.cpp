@@ -34,27 +34,18 @@ const JsonField kDialogFields[] = {
     JF_ANY_INT(MotionRecord, http_notification_interval, "http_notification_interval"),
 };
 
-// Schedules an action object may carry (the dialog adds "httpSche").
+// Schedules and tables an action object may carry (the dialog adds
+// "httpSche" and "httpParams").
 const EventSchedule kActionSchedules[] = {kMotionEffective, kMotionAudible, kMotionEmail, kMotionPtz, kMotionWhite};
+const EventActionTables kActionTables = {kActionSchedules,
+                                         static_cast<int>(sizeof kActionSchedules / sizeof kActionSchedules[0]),
+                                         kMotionWhiteLedParams, nullptr, MOTION_PTZ_KIND};
 
 // Everything a copy of the motion settings takes along besides the record.
 const EventSchedule kCopySchedules[] = {kMotionEffective, kMotionAudible, kMotionEmail,
                                         kMotionPtz,       kMotionWhite,   kMotionHttp};
 const EventActionTables kCopyTables = {kCopySchedules, static_cast<int>(sizeof kCopySchedules / sizeof kCopySchedules[0]),
                                        kMotionWhiteLedParams, kMotionHttpParams, MOTION_PTZ_KIND};
-
-// The dialog's PTZ actions: the page names the event number and kind; a
-// dialog without them means this motion channel.
-int save_ptz_actions(int32_t chn, json_object *obj)
-{
-    json_object *list = cgi_json_member(obj, "ptzParams", json_type_array);
-    if (!list)
-        return 0;
-    int event = chn, kind = MOTION_PTZ_KIND;
-    on_cgi_get_int_from_json(obj, "ptzChnId", &event);
-    on_cgi_get_int_from_json(obj, "ptzType", &kind);
-    return set_ptz_params_by_json(event, kind, list);
-}
 
 // Applies the dialog to the channel named inside it; returns the number of
 // changes, 0 when there is no dialog or its channel is not 0 to 63, -1 when
@@ -73,25 +64,15 @@ int save_motion_dialog_data(json_object *dialog)
     return changes;
 }
 
-// Adds a step's result to the change count; false once a step failed.
-bool count_step(int rc, int *changes)
-{
-    if (rc < 0)
-        return false;
-    *changes += rc;
-    return true;
-}
-
 } // namespace
 
 int motion_apply_actions(int32_t chn, json_object *obj, bool dialog)
 {
-    int changes = 0;
-    if (!count_step(event_save_schedules(kActionSchedules, obj, chn), &changes) ||
-        !count_step(event_save_whiteled(chn, obj, "whiteInfo", kMotionWhiteLedParams), &changes))
+    int changes = event_save_action_tables(kActionTables, obj, chn);
+    if (changes < 0)
         return -1;
-    if (dialog && (!count_step(event_save_schedule(kMotionHttp, obj, nullptr, chn), &changes) ||
-                   !count_step(event_save_http(chn, obj, "httpParams", kMotionHttpParams), &changes)))
+    if (dialog && (!event_count_step(event_save_schedule(kMotionHttp, obj, nullptr, chn), &changes) ||
+                   !event_count_step(event_save_http(chn, obj, "httpParams", kMotionHttpParams), &changes)))
         return -1;
 
     // Not read, so not written back: it would wipe the channel's other settings.
@@ -108,7 +89,8 @@ int motion_apply_actions(int32_t chn, json_object *obj, bool dialog)
         changes++;
     }
 
-    if (dialog && !count_step(save_ptz_actions(chn, obj), &changes))
+    // A dialog that names no PTZ event means this motion channel.
+    if (dialog && !event_count_step(event_save_ptz_actions(obj, chn, MOTION_PTZ_KIND), &changes))
         return -1;
     return changes;
 }

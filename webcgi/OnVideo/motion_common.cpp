@@ -20,12 +20,8 @@ const EventSchedule kMotionEmail = event_own_schedule(
     "email", read_motion_email_schedule, write_motion_email_schedule, copy_motion_email_schedules);
 const EventSchedule kMotionPtz =
     event_own_schedule("ptz", read_motion_ptz_schedule, write_motion_ptz_schedule, copy_motion_ptz_schedules);
-const EventSchedule kMotionWhite =
-    event_table_schedule("white", kMotionWhiteLedSchedule, read_whiteled_effective_schedule,
-                         write_whiteled_effective_schedule, copy_whiteled_effective_schedules);
-const EventSchedule kMotionHttp =
-    event_table_schedule("httpSche", kMotionHttpSchedule, read_http_notification_schedule,
-                         write_http_notification_schedule, copy_http_notification_schedules);
+const EventSchedule kMotionWhite = event_whiteled_schedule(kMotionWhiteLedSchedule);
+const EventSchedule kMotionHttp = event_http_schedule(kMotionHttpSchedule);
 const EventSchedule kMotionPlain = event_own_schedule("schedule", read_motion_schedule, write_motion_schedule, nullptr);
 
 void cam_motion_full_day(CamMotionScheduleRecord *rec, int32_t chnid)

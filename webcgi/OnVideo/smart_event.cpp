@@ -67,27 +67,6 @@ const JsonField kHttpIntervalField[] = {
     JF_ANY_INT(SmartEventRecord, http_notification_interval, "http_notification_interval"),
 };
 
-// The PTZ actions of an action object: the page names the event number
-// and kind; an object without them means this channel and the table's kind.
-int save_ptz_actions(int32_t chn, int32_t kind, json_object *obj)
-{
-    json_object *list = cgi_json_member(obj, "ptzParams", json_type_array);
-    if (!list)
-        return 0;
-    int event = chn, ptz_kind = kind;
-    on_cgi_get_int_from_json(obj, "ptzChnId", &event);
-    on_cgi_get_int_from_json(obj, "ptzType", &ptz_kind);
-    return set_ptz_params_by_json(event, ptz_kind, list);
-}
-
-bool count_step(int rc, int *changes)
-{
-    if (rc < 0)
-        return false;
-    *changes += rc;
-    return true;
-}
-
 } // namespace
 
 bool smart_event_tables(int32_t type, SmartEventTables *t)
@@ -100,10 +79,8 @@ bool smart_event_tables(int32_t type, SmartEventTables *t)
         get_vca_http_table_name(1, type, t->http_params, sizeof t->http_params) != 0)
         return false;
     kOwnSchedules[type](t->schedules);
-    t->schedules[4] = event_table_schedule("white", t->white_schedule, read_whiteled_effective_schedule,
-                                           write_whiteled_effective_schedule, copy_whiteled_effective_schedules);
-    t->schedules[5] = event_table_schedule("httpSche", t->http_schedule, read_http_notification_schedule,
-                                           write_http_notification_schedule, copy_http_notification_schedules);
+    t->schedules[4] = event_whiteled_schedule(t->white_schedule);
+    t->schedules[5] = event_http_schedule(t->http_schedule);
     t->all = EventActionTables{t->schedules, SMART_SCHEDULES, t->white_params, t->http_params,
                                SMART_PTZ_KIND_BASE + type};
     return true;
@@ -112,12 +89,10 @@ bool smart_event_tables(int32_t type, SmartEventTables *t)
 int smart_apply_actions(const EventActionTables &t, int32_t chn, json_object *obj, SmartEventRecord *rec,
                         unsigned take)
 {
-    int changes = 0;
-    if (!rec || !count_step(event_save_schedules(t.schedules, t.schedule_count, obj, chn), &changes))
+    if (!rec)
         return -1;
-    if (t.whiteled_params && !count_step(event_save_whiteled(chn, obj, "whiteInfo", t.whiteled_params), &changes))
-        return -1;
-    if (t.http_params && !count_step(event_save_http(chn, obj, "httpParams", t.http_params), &changes))
+    int changes = event_save_action_tables(t, obj, chn);
+    if (changes < 0)
         return -1;
 
     int fields = event_apply_alarmouts(chn, obj, "triChnAlarms", rec->tri_chn_alarms[0], rec->tri_chn_alarms[1]);
@@ -129,7 +104,8 @@ int smart_apply_actions(const EventActionTables &t, int32_t chn, json_object *ob
     if (fields > 0)
         changes++;
 
-    if (t.ptz_kind >= 0 && !count_step(save_ptz_actions(chn, t.ptz_kind, obj), &changes))
+    // An object that names no PTZ event means this channel and the table's kind.
+    if (t.ptz_kind >= 0 && !event_count_step(event_save_ptz_actions(obj, chn, t.ptz_kind), &changes))
         return -1;
     return changes;
 }

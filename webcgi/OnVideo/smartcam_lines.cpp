@@ -13,6 +13,7 @@
 #include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -119,6 +120,64 @@ void send_line_page(json_object *obj, const char *copy, int32_t code, const void
 const char *kBoxKeys[8] = {"minStartX", "minStartY", "minWidth", "minHeight",
                            "maxStartX", "maxStartY", "maxWidth", "maxHeight"};
 
+// The pages' plain members. A member the page leaves out stays 0 (every
+// record starts cleared); values take json-c's conversion, unchecked.
+const JsonField kLineFields[] = {
+    jf_in(JF_ANY_INT(VcaLineRecord, chnid, "chnid")),
+    JF_ANY_INT(VcaLineRecord, enable, "enable"),
+    jf_out(JF_ANY_INT(VcaLineRecord, width, "width")),
+    jf_out(JF_ANY_INT(VcaLineRecord, height, "height")),
+    JF_ANY_INT(VcaLineRecord, objtype, "objtype"),
+};
+const JsonField kLine2Fields[] = {
+    JF_ANY_INT(VcaLine2Record, chnid, "chnid"),
+    jf_out(JF_ANY_INT(VcaLine2Record, width, "width")),
+    jf_out(JF_ANY_INT(VcaLine2Record, height, "height")),
+    JF_ANY_INT(VcaLine2Record, sensitivity, "sensitivity"),
+    jf_in(JF_ANY_INT(VcaLine2Record, line_type, "lineType")),
+    jf_in(JF_ANY_INT(VcaLine2Record, line_scene, "lineScene")),
+};
+// Both analysis pages: "chnid" comes in only, "vcaType" goes out only.
+const JsonField kSettingsFields[] = {
+    jf_in(JF_ANY_INT(VcaSettingsRecord, chnid, "chnid")),
+    JF_ANY_INT(VcaSettingsRecord, fps, "fps"),
+    JF_ANY_INT(VcaSettingsRecord, mode, "mode"),
+    JF_ANY_INT(VcaSettingsRecord, installation, "installation"),
+    JF_ANY_INT(VcaSettingsRecord, analysis, "analysis"),
+    JF_ANY_INT(VcaSettingsRecord, width, "width"),
+    JF_ANY_INT(VcaSettingsRecord, height, "height"),
+    jf_out(JF_ANY_INT(VcaSettingsRecord, vca_type, "vcaType")),
+};
+const JsonField kSettings2Fields[] = {
+    jf_in(JF_ANY_INT(VcaSettings2Record, chnid, "chnid")),
+    JF_ANY_INT(VcaSettings2Record, fps, "fps"),
+    JF_ANY_INT(VcaSettings2Record, mode, "mode"),
+    JF_ANY_INT(VcaSettings2Record, installation, "installation"),
+    JF_ANY_INT(VcaSettings2Record, analysis, "analysis"),
+    JF_ANY_INT(VcaSettings2Record, width, "width"),
+    JF_ANY_INT(VcaSettings2Record, height, "height"),
+};
+// People counting: "osdType" (one byte) sits between the two halves.
+const JsonField kPeopleHead[] = {
+    JF_ANY_INT(VcaPeopleRecord, width, "width"),
+    JF_ANY_INT(VcaPeopleRecord, height, "height"),
+    JF_ANY_INT(VcaPeopleRecord, osd_enable, "osdEnable"),
+    JF_ANY_INT(VcaPeopleRecord, osd_font_size, "osdFontSize"),
+    JF_ANY_INT(VcaPeopleRecord, osd_text_pos, "osdTextPos"),
+};
+const JsonField kPeopleTail[] = {
+    JF_ANY_INT(VcaPeopleRecord, sensitivity, "sensitivity"),
+    JF_ANY_INT(VcaPeopleRecord, line_num, "lineNum"),
+};
+const JsonField kClearFields[] = {
+    JF_ANY_INT(VcaClearCountRecord, line, "line"),
+    JF_ANY_INT(VcaClearCountRecord, resetdb, "resetdb"),
+};
+const JsonField kSupportAnswer[] = {
+    jf_out(JF_ANY_INT(VcaSupportRecord, support, "support")),
+    jf_out(JF_ANY_INT(VcaSupportRecord, type, "type")),
+};
+
 } // namespace
 
 int32_t vca_canvas_to_camera(int32_t v, int32_t size, int32_t canvas)
@@ -167,9 +226,7 @@ void on_set_vca_line(const char *req)
     }
     static VcaLineRecord r;
     memset(&r, 0, sizeof r);
-    r.chnid = int_of(j.obj, "chnid");
-    r.enable = int_of(j.obj, "enable");
-    r.objtype = int_of(j.obj, "objtype");
+    cgi_fields_apply(j.obj, kLineFields, &r);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
@@ -203,10 +260,7 @@ void on_set_ipc_vca_line2(const char *req)
     }
     static VcaLine2Record r;
     memset(&r, 0, sizeof r);
-    r.chnid = int_of(j.obj, "chnid");
-    r.sensitivity = int_of(j.obj, "sensitivity");
-    r.line_type = int_of(j.obj, "lineType");
-    r.line_scene = int_of(j.obj, "lineScene");
+    cgi_fields_apply(j.obj, kLine2Fields, &r);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
@@ -249,10 +303,7 @@ void on_vca_line_cb(int count, const void *payload)
         json_object_array_add(lines, e);
     }
     json_object_object_add(o, "line", lines);
-    cgi_json_add_int(o, "enable", r.enable);
-    cgi_json_add_int(o, "width", r.width);
-    cgi_json_add_int(o, "height", r.height);
-    cgi_json_add_int(o, "objtype", r.objtype);
+    cgi_fields_answer(o, kLineFields, &r);
     cgi_writeback_json(o);
 }
 
@@ -263,10 +314,7 @@ void on_vca_line2_cb(int count, const void *payload)
     static VcaLine2Record r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", r.chnid);
-    cgi_json_add_int(o, "width", r.width);
-    cgi_json_add_int(o, "height", r.height);
-    cgi_json_add_int(o, "sensitivity", r.sensitivity);
+    cgi_fields_answer(o, kLine2Fields, &r);
     json_object *lines = json_object_new_array();
     for (const VcaLine2 &l : r.lines) {
         json_object *e = json_object_new_object();
@@ -299,13 +347,7 @@ void on_set_vca_settings(const char *req)
         return;
     VcaSettingsRecord r;
     memset(&r, 0, sizeof r);
-    r.chnid = int_of(j.obj, "chnid");
-    r.fps = int_of(j.obj, "fps");
-    r.mode = int_of(j.obj, "mode");
-    r.installation = int_of(j.obj, "installation");
-    r.analysis = int_of(j.obj, "analysis");
-    r.width = int_of(j.obj, "width");
-    r.height = int_of(j.obj, "height");
+    cgi_fields_apply(j.obj, kSettingsFields, &r);
     json_object *pos = object_at(cgi_json_member(j.obj, "position", json_type_array), 0);
     if (pos) {
         int32_t *dst[8] = {&r.min.x, &r.min.y, &r.min.w, &r.min.h, &r.max.x, &r.max.y, &r.max.w, &r.max.h};
@@ -325,13 +367,7 @@ void on_set_ipc_vca_settings2(const char *req)
         return;
     static VcaSettings2Record r;
     memset(&r, 0, sizeof r);
-    r.chnid = int_of(j.obj, "chnid");
-    r.fps = int_of(j.obj, "fps");
-    r.mode = int_of(j.obj, "mode");
-    r.installation = int_of(j.obj, "installation");
-    r.analysis = int_of(j.obj, "analysis");
-    r.width = int_of(j.obj, "width");
-    r.height = int_of(j.obj, "height");
+    cgi_fields_apply(j.obj, kSettings2Fields, &r);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     json_object *list = cgi_json_member(j.obj, "position", json_type_array);
@@ -353,13 +389,7 @@ void on_vca_settings_cb(int count, const void *payload)
     VcaSettingsRecord r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "fps", r.fps);
-    cgi_json_add_int(o, "mode", r.mode);
-    cgi_json_add_int(o, "installation", r.installation);
-    cgi_json_add_int(o, "analysis", r.analysis);
-    cgi_json_add_int(o, "width", r.width);
-    cgi_json_add_int(o, "height", r.height);
-    cgi_json_add_int(o, "vcaType", r.vca_type);
+    cgi_fields_answer(o, kSettingsFields, &r);
     const int32_t src[8] = {r.min.x, r.min.y, r.min.w, r.min.h, r.max.x, r.max.y, r.max.w, r.max.h};
     json_object *box = json_object_new_object();
     for (int k = 0; k < 8; k++) {
@@ -381,12 +411,7 @@ void on_vca_settings2_cb(int count, const void *payload)
     static VcaSettings2Record r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "fps", r.fps);
-    cgi_json_add_int(o, "mode", r.mode);
-    cgi_json_add_int(o, "installation", r.installation);
-    cgi_json_add_int(o, "analysis", r.analysis);
-    cgi_json_add_int(o, "width", r.width);
-    cgi_json_add_int(o, "height", r.height);
+    cgi_fields_answer(o, kSettings2Fields, &r);
     const int32_t *arrays[8] = {r.min_x, r.min_y, r.min_w, r.min_h, r.max_x, r.max_y, r.max_w, r.max_h};
     json_object *list = json_object_new_array();
     for (size_t i = 0; i < VCA_BOXES; i++) {
@@ -435,14 +460,9 @@ void on_set_vca_people(const char *req)
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
-    r.width = int_of(j.obj, "width");
-    r.height = int_of(j.obj, "height");
-    r.osd_enable = int_of(j.obj, "osdEnable");
-    r.osd_font_size = int_of(j.obj, "osdFontSize");
-    r.osd_text_pos = int_of(j.obj, "osdTextPos");
+    cgi_fields_apply(j.obj, kPeopleHead, &r);
     r.osd_type = static_cast<uint8_t>(int_of(j.obj, "osdType"));
-    r.sensitivity = int_of(j.obj, "sensitivity");
-    r.line_num = int_of(j.obj, "lineNum");
+    cgi_fields_apply(j.obj, kPeopleTail, &r);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     json_object *positions = cgi_json_member(j.obj, "position", json_type_array);
@@ -486,8 +506,7 @@ void on_vca_clear_people_count(const char *req)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    r.line = int_of(j.obj, "line");
-    r.resetdb = int_of(j.obj, "resetdb");
+    cgi_fields_apply(j.obj, kClearFields, &r);
     cgi_query(on_video_ipc_callback, REQ_VCA_PEOPLE_CLEAR, &r, sizeof r, CGI_JSON);
 }
 
@@ -504,14 +523,9 @@ void on_vca_people_cb(int count, const void *payload)
     static VcaPeopleRecord r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "width", r.width);
-    cgi_json_add_int(o, "height", r.height);
-    cgi_json_add_int(o, "osdEnable", r.osd_enable);
-    cgi_json_add_int(o, "osdFontSize", r.osd_font_size);
-    cgi_json_add_int(o, "osdTextPos", r.osd_text_pos);
+    cgi_fields_answer(o, kPeopleHead, &r);
     cgi_json_add_int(o, "osdType", r.osd_type);
-    cgi_json_add_int(o, "sensitivity", r.sensitivity);
-    cgi_json_add_int(o, "lineNum", r.line_num);
+    cgi_fields_answer(o, kPeopleTail, &r);
     struct Col {
         const char *key;
         int32_t (*get)(const VcaCountLine &);
@@ -546,12 +560,5 @@ void on_vca_people_cb(int count, const void *payload)
 
 void on_vca_support_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    VcaSupportRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "support", r.support);
-    cgi_json_add_int(o, "type", r.type);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kSupportAnswer), sizeof(VcaSupportRecord), CGI_NO_ANSWER);
 }

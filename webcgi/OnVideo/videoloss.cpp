@@ -91,38 +91,14 @@ const EventActionTables kCopyTables = {kDialogSchedules,
 // JSON error for a malformed request or a store failure.
 constexpr SetAnswers kDialogAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
 
-// Adds a step's result to the change count; false once a step failed.
-bool count_step(int rc, int *changes)
-{
-    if (rc < 0)
-        return false;
-    *changes += rc;
-    return true;
-}
-
-// The dialog's PTZ actions: the page names the event number and kind; a
-// dialog without them means this channel's video loss.
-int save_ptz_actions(int32_t chn, json_object *dialog)
-{
-    json_object *list = cgi_json_member(dialog, "ptzParams", json_type_array);
-    if (!list)
-        return 0;
-    int event = chn, kind = VIDEOLOSS_PTZ_KIND;
-    on_cgi_get_int_from_json(dialog, "ptzChnId", &event);
-    on_cgi_get_int_from_json(dialog, "ptzType", &kind);
-    return set_ptz_params_by_json(event, kind, list);
-}
-
 // Applies the dialog to the channel: -1 when the store failed, else the
 // number of changes. Any change switches the alarm and its e-mail to 2.
 int save_videoloss_dialog(int32_t chn, json_object *dialog)
 {
     if (!dialog)
         return 0;
-    int changes = 0;
-    if (!count_step(event_save_schedules(kDialogSchedules, dialog, chn), &changes) ||
-        !count_step(event_save_whiteled(chn, dialog, "whiteInfo", kVideolossWhiteLedParams), &changes) ||
-        !count_step(event_save_http(chn, dialog, "httpParams", kVideolossHttpParams), &changes))
+    int changes = event_save_action_tables(kCopyTables, dialog, chn);
+    if (changes < 0)
         return -1;
 
     // Not read, so not written back: it would wipe the channel's other settings.
@@ -133,7 +109,8 @@ int save_videoloss_dialog(int32_t chn, json_object *dialog)
     int fields = cgi_fields_apply(dialog, kDialogFields, &v);
     if (fields > 0)
         changes += fields;
-    if (!count_step(save_ptz_actions(chn, dialog), &changes))
+    // A dialog that names no PTZ event means this channel's video loss.
+    if (!event_count_step(event_save_ptz_actions(dialog, chn, VIDEOLOSS_PTZ_KIND), &changes))
         return -1;
     if (changes == 0)
         return 0;

@@ -18,12 +18,8 @@ const EventSchedule kVideolossEmail = event_own_schedule(
     "email", read_videoloss_email_schedule, write_videoloss_email_schedule, copy_videoloss_email_schedules);
 const EventSchedule kVideolossPtz = event_own_schedule(
     "ptz", read_videoloss_ptz_schedule, write_videoloss_ptz_schedule, copy_videoloss_ptz_schedules);
-const EventSchedule kVideolossWhite =
-    event_table_schedule("white", kVideolossWhiteLedSchedule, read_whiteled_effective_schedule,
-                         write_whiteled_effective_schedule, copy_whiteled_effective_schedules);
-const EventSchedule kVideolossHttp =
-    event_table_schedule("httpSche", kVideolossHttpSchedule, read_http_notification_schedule,
-                         write_http_notification_schedule, copy_http_notification_schedules);
+const EventSchedule kVideolossWhite = event_whiteled_schedule(kVideolossWhiteLedSchedule);
+const EventSchedule kVideolossHttp = event_http_schedule(kVideolossHttpSchedule);
 const EventSchedule kVideolossPlain =
     event_own_schedule("schedule", read_video_loss_schedule, write_video_loss_schedule, nullptr);
 

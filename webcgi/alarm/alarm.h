@@ -134,13 +134,6 @@ extern const EventActionTables kCamAlarmInCopyTables[QXDB_CAM_ALARM_INS];
 // Camera alarm outputs, by output index and keyed by channel.
 extern const EventSchedule kCamAlarmOutEffective[QXDB_CAM_ALARM_OUTS];
 
-// The PTZ actions of an action object: the page names the event number and
-// kind ("ptzChnId", "ptzType"); without them, `event` of kind `kind`. 1
-// when stored, 0 when there was nothing to store, -1 when the store failed.
-int alarm_save_ptz_actions(json_object *obj, int32_t event, int32_t kind);
-
-// Adds a step's result to the change count; false once a step failed.
-bool alarm_count_step(int rc, int *changes);
 
 // ---- Module --------------------------------------------------------------------
 

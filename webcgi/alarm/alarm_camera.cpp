@@ -70,13 +70,9 @@ bool cam_request(json_object *req, int32_t *chn, int32_t *count)
 // their copies to the channels of the mask. False when the store failed.
 bool store_input_dialog(json_object *dialog, int32_t chn, int32_t index, uint64_t mask)
 {
-    const CamAlarmInTables &t = kCamAlarmIn[index];
-    const EventSchedule schedules[] = {t.effective, t.audible, t.email, t.ptz, t.white, t.http};
-    int changes = 0;
-    if (!alarm_count_step(event_save_schedules(schedules, dialog, chn), &changes) ||
-        !alarm_count_step(event_save_whiteled(chn, dialog, "whiteInfo", t.whiteled_params), &changes) ||
-        !alarm_count_step(event_save_http(chn, dialog, "httpParams", t.http_params), &changes) ||
-        !alarm_count_step(alarm_save_ptz_actions(dialog, chn, converse_chn_alarmid_to_event_in(index)), &changes))
+    const EventActionTables &t = kCamAlarmInCopyTables[index];
+    int changes = event_save_action_tables(t, dialog, chn);
+    if (changes < 0 || !event_count_step(event_save_ptz_actions(dialog, chn, t.ptz_kind), &changes))
         return false;
 
     AlarmChnInEventRecord rec;
@@ -92,7 +88,7 @@ bool store_input_dialog(json_object *dialog, int32_t chn, int32_t index, uint64_
         return false;
     if (!mask)
         return true;
-    return event_copy_actions(kCamAlarmInCopyTables[index], chn, mask) == 0 &&
+    return event_copy_actions(t, chn, mask) == 0 &&
            copy_alarm_chnIn_events(CONFIG_DB_PATH, &rec, index, mask) == 0;
 }
 

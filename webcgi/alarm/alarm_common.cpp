@@ -95,21 +95,3 @@ const EventSchedule kCamAlarmOutEffective[QXDB_CAM_ALARM_OUTS] = {
 
 // ---- Helpers ---------------------------------------------------------------------
 
-int alarm_save_ptz_actions(json_object *obj, int32_t event, int32_t kind)
-{
-    json_object *list = cgi_json_member(obj, "ptzParams", json_type_array);
-    if (!list)
-        return 0;
-    int ev = event, k = kind;
-    on_cgi_get_int_from_json(obj, "ptzChnId", &ev);
-    on_cgi_get_int_from_json(obj, "ptzType", &k);
-    return set_ptz_params_by_json(ev, k, list);
-}
-
-bool alarm_count_step(int rc, int *changes)
-{
-    if (rc < 0)
-        return false;
-    *changes += rc;
-    return true;
-}

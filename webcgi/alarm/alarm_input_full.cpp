@@ -58,10 +58,6 @@ const JsonField kIntervalField[] = {JF_ANY_INT(AlarmInRecord, interval, "interva
 const JsonField kEmailIntervalField[] = {JF_ANY_INT(AlarmInRecord, email_interval, "email_interval")};
 enum { INTERVAL_SET_MODE = 2 };
 
-// Schedules of the dialog.
-const EventSchedule kDialogSchedules[] = {kAlarmInEffective, kAlarmInAudible, kAlarmInEmail,
-                                          kAlarmInPtz,       kAlarmInWhite,   kAlarmInHttp};
-
 uint64_t bit(int32_t id)
 {
     return 1ull << id;
@@ -72,11 +68,8 @@ uint64_t bit(int32_t id)
 // changed, or -1 when the store failed.
 int apply_dialog(json_object *dialog, int32_t id, AlarmInRecord *in)
 {
-    int changes = 0;
-    if (!alarm_count_step(event_save_schedules(kDialogSchedules, dialog, id), &changes) ||
-        !alarm_count_step(event_save_whiteled(id, dialog, "whiteInfo", kAlarmInWhiteLedParams), &changes) ||
-        !alarm_count_step(event_save_http(id, dialog, "httpParams", kAlarmInHttpParams), &changes) ||
-        !alarm_count_step(alarm_save_ptz_actions(dialog, id, ALARM_IN_PTZ_KIND), &changes))
+    int changes = event_save_action_tables(kAlarmInCopyTables, dialog, id);
+    if (changes < 0 || !event_count_step(event_save_ptz_actions(dialog, id, ALARM_IN_PTZ_KIND), &changes))
         return -1;
     int fields = event_apply_alarmouts(id, dialog, "triChnAlarms", in->tri_chn_alarms[0], in->tri_chn_alarms[1]);
     fields += cgi_fields_apply(dialog, kDialogFields, in);

@@ -65,13 +65,8 @@ const JsonField kListFields[] = {
     JF_TEXT(AlarmInRecord, tri_channels, "triChannels"),
     JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
 };
-const JsonField kOneFields[] = {
-    JF_ANY_INT(AlarmInRecord, id, "id"),
-    JF_ANY_INT(AlarmInRecord, enable, "enable"),
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_ANY_INT(AlarmInRecord, type, "type"),
-    JF_TEXT(AlarmInRecord, tri_channels, "triChannels"),
-    JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
+// One input answers the list's members and these.
+const JsonField kOneMoreFields[] = {
     JF_ANY_INT(AlarmInRecord, interval, "interval"),
     JF_TEXT(AlarmInRecord, tri_snapshot, "triSnapshot"),
 };
@@ -142,7 +137,8 @@ void on_get_alarm_in_info(const char *req)
         return;
     }
     json_object *alarm = json_object_new_object();
-    cgi_fields_answer(alarm, kOneFields, &in);
+    cgi_fields_answer(alarm, kListFields, &in);
+    cgi_fields_answer(alarm, kOneMoreFields, &in);
     json_object *o = json_object_new_object();
     json_object_object_add(o, "alarm", alarm);
     json_object_object_add(o, "schedule", get_schedule_json_object(&s));

@@ -27,8 +27,7 @@ const EventSchedule kFaceSchedules[] = {
     event_own_schedule("ptz", read_face_ptz_schedule, write_face_ptz_schedule, copy_face_ptz_schedules),
     event_own_schedule("white", read_face_whiteled_schedule, write_face_whiteled_schedule,
                        copy_face_whiteled_schedules),
-    event_table_schedule("httpSche", kFaceHttpSchedule, read_http_notification_schedule,
-                         write_http_notification_schedule, copy_http_notification_schedules),
+    event_http_schedule(kFaceHttpSchedule),
 };
 
 const CamEventKind kFaceKind = {kFaceSchedules, static_cast<int>(sizeof kFaceSchedules / sizeof kFaceSchedules[0]),

@@ -157,13 +157,7 @@ void on_get_image_display(const char *req)
 
 void on_get_image_display_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    ImageDisplayRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kDisplayFields, &r);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kDisplayFields), sizeof(ImageDisplayRecord), CGI_NO_ANSWER);
 }
 
 void on_set_image_display(const char *req)

@@ -164,15 +164,7 @@ void on_cgi_get_watermark(const char *req)
 
 void on_get_watermark_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    WatermarkRecord w;
-    memcpy(&w, payload, sizeof w);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kWatermarkFields, &w);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kWatermarkFields), sizeof(WatermarkRecord), CGI_JSON);
 }
 
 void on_cgi_set_watermark(const char *req)
@@ -203,18 +195,14 @@ void on_cgi_get_ipc_lpr_night_mode(const char *req)
     ask_channel(req, CAM_REQ_LPR_NIGHT_GET);
 }
 
+const JsonField kLprNightModeAnswer[] = {
+    jf_out(JF_ANY_INT(LprNightModeRecord, chnid, "chnid")),
+    jf_out(JF_ANY_INT(LprNightModeRecord, night_mode, "nightMode")),
+};
+
 void on_get_lpr_night_mode_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    LprNightModeRecord r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", r.chnid);
-    cgi_json_add_int(o, "nightMode", r.night_mode);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kLprNightModeAnswer), sizeof(LprNightModeRecord), CGI_JSON);
 }
 
 // ---- audio ("/2063", "/2064") -------------------------------------------------
@@ -291,15 +279,7 @@ void on_cgi_get_ipc_system_info(const char *req)
 
 void on_get_ipc_system_info_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    IpcSystemInfoReply r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSystemInfoFields, &r);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kSystemInfoFields), sizeof(IpcSystemInfoReply), CGI_JSON);
 }
 
 void on_cgi_get_ipc_custom_param(const char *req)
@@ -316,19 +296,15 @@ void on_cgi_get_ipc_custom_param(const char *req)
     cgi_query(on_camera_ipc_callback, CAM_REQ_CUSTOM_PARAM, &q, sizeof q, CGI_JSON);
 }
 
+const JsonField kIpcCustomParamAnswer[] = {
+    jf_out(JF_ANY_INT(CustomParamReply, res, "res")),
+    jf_out(JF_ANY_INT(CustomParamReply, chnid, "chnid")),
+    jf_out(JF_TEXT(CustomParamReply, data, "data")),
+};
+
 void on_get_ipc_custom_param_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    CustomParamReply r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", r.res);
-    cgi_json_add_int(o, "chnid", r.chnid);
-    cgi_json_add_text(o, "data", r.data);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kIpcCustomParamAnswer), sizeof(CustomParamReply), CGI_JSON);
 }
 
 // ---- camera-side detection ("/2051", "/2052") ---------------------------------

@@ -9,6 +9,7 @@
 #include "web_utils/codec_util.h"
 #include "web_utils/ipc.h"
 #include "web_utils/ipc_param.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
 
@@ -50,19 +51,17 @@ void on_get_ipc_common_param(const char *req)
     cgi_query(on_camera_ipc_callback, CGI_REQ_IPC_PARAM_GET, &rec, sizeof rec, CGI_TEXT);
 }
 
+const JsonField kIpcCommonParamAnswer[] = {
+    jf_out(JF_ANY_INT(IpcParamReply, chnid, "id")),
+    jf_out(JF_TEXT(IpcParamReply, page_name, "pagename")),
+    jf_out(JF_TEXT(IpcParamReply, http_name, "httpname")),
+    jf_out(JF_TEXT(IpcParamReply, key, "key")),
+    jf_out(JF_TEXT(IpcParamReply, value, "value")),
+};
+
 void on_get_ipc_common_param_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    IpcParamReply r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "id", r.chnid);
-    cgi_json_add_text(o, "pagename", r.page_name);
-    cgi_json_add_text(o, "httpname", r.http_name);
-    cgi_json_add_text(o, "key", r.key);
-    cgi_json_add_text(o, "value", r.value);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kIpcCommonParamAnswer), sizeof(IpcParamReply), CGI_NO_ANSWER);
 }
 
 void on_set_ipc_common_param(const char *req)

@@ -27,9 +27,7 @@ const EventSchedule kPcntPtz =
     event_own_schedule("ptz", read_peoplecnt_ptz_schedule, write_peoplecnt_ptz_schedule, copy_peoplecnt_ptz_schedules);
 const EventSchedule kPcntWhite = event_own_schedule(
     "white", read_peoplecnt_wled_schedule, write_peoplecnt_wled_schedule, copy_peoplecnt_wled_schedules);
-const EventSchedule kPcntHttp =
-    event_table_schedule("httpSche", kPcntHttpSchedule, read_http_notification_schedule,
-                         write_http_notification_schedule, copy_http_notification_schedules);
+const EventSchedule kPcntHttp = event_http_schedule(kPcntHttpSchedule);
 
 // Schedules an action request may carry.
 const EventSchedule kPcntSaveSchedules[] = {kPcntAudible, kPcntEmail, kPcntPtz, kPcntWhite, kPcntHttp};

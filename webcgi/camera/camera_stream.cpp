@@ -316,15 +316,7 @@ void on_cgi_get_ipc_event_stream(const char *req)
 
 void on_get_ipc_event_stream_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    EventStreamRecord rec;
-    memcpy(&rec, payload, sizeof rec);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kEventFields, &rec);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kEventFields), sizeof(EventStreamRecord), CGI_JSON);
 }
 
 void on_cgi_set_ipc_event_stream(const char *req)

@@ -127,6 +127,37 @@ int event_save_http(int32_t chn, json_object *req, const char *member, const cha
     return write_http_notification_params(CONFIG_DB_PATH, table, &p) == 0 ? 1 : -1;
 }
 
+int event_save_ptz_actions(json_object *obj, int32_t event, int32_t kind)
+{
+    json_object *list = cgi_json_member(obj, "ptzParams", json_type_array);
+    if (!list)
+        return 0;
+    int ev = event, k = kind;
+    on_cgi_get_int_from_json(obj, "ptzChnId", &ev);
+    on_cgi_get_int_from_json(obj, "ptzType", &k);
+    return set_ptz_params_by_json(ev, k, list);
+}
+
+bool event_count_step(int rc, int *changes)
+{
+    if (rc < 0)
+        return false;
+    *changes += rc;
+    return true;
+}
+
+int event_save_action_tables(const EventActionTables &t, json_object *obj, int32_t chn)
+{
+    int changes = 0;
+    if (!event_count_step(event_save_schedules(t.schedules, t.schedule_count, obj, chn), &changes))
+        return -1;
+    if (t.whiteled_params && !event_count_step(event_save_whiteled(chn, obj, "whiteInfo", t.whiteled_params), &changes))
+        return -1;
+    if (t.http_params && !event_count_step(event_save_http(chn, obj, "httpParams", t.http_params), &changes))
+        return -1;
+    return changes;
+}
+
 int event_copy_whiteled(int32_t src, uint64_t mask, const char *table)
 {
     WhiteLedParams p;

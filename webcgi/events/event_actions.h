@@ -16,6 +16,7 @@
 
 #include <json-c/json.h>
 
+#include "outside/qxdb.h"
 #include "outside/qxdb_records.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/oplog.h"
@@ -80,6 +81,19 @@ constexpr EventSchedule event_table_schedule(const char *key, const char *table,
     return EventSchedule{key, table, nullptr, nullptr, nullptr, r, w, c};
 }
 
+// The shared white-LED ("white") and HTTP-notification ("httpSche")
+// schedule tables, one row per event source under the table's name.
+constexpr EventSchedule event_whiteled_schedule(const char *table)
+{
+    return event_table_schedule("white", table, read_whiteled_effective_schedule, write_whiteled_effective_schedule,
+                                copy_whiteled_effective_schedules);
+}
+constexpr EventSchedule event_http_schedule(const char *table)
+{
+    return event_table_schedule("httpSche", table, read_http_notification_schedule, write_http_notification_schedule,
+                                copy_http_notification_schedules);
+}
+
 int event_read_schedule(const EventSchedule &s, int32_t chn, ScheduleRecord *rec);
 int event_write_schedule(const EventSchedule &s, int32_t chn, const ScheduleRecord *rec);
 
@@ -113,6 +127,11 @@ int event_copy_schedules(const EventSchedule *list, int n, int32_t src, uint64_t
 // written, 0 when the member is missing, -1 when the store failed.
 int event_save_whiteled(int32_t chn, json_object *req, const char *member, const char *table);
 int event_save_http(int32_t chn, json_object *req, const char *member, const char *table);
+// The PTZ actions of an action object ("ptzParams"): the page may name the
+// event number and kind ("ptzChnId", "ptzType"); without them, `event` of
+// kind `kind`. 1 when stored, 0 when there was nothing to store, -1 when
+// the store failed.
+int event_save_ptz_actions(json_object *obj, int32_t event, int32_t kind);
 
 // Copies of the source channel's entries: 0, or -1 when the source could
 // not be read or the copy failed.
@@ -136,6 +155,17 @@ struct EventActionTables {
 // mask, in one store transaction: 0 when all of it was stored, -1 (nothing
 // stored) otherwise.
 int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask);
+
+// ---- Saving an action object -------------------------------------------------------
+// Every event page saves an action object in the same order: the schedules
+// of `t`, then its white-LED table ("whiteInfo") and HTTP table
+// ("httpParams"), each skipped when the kind has none. The PTZ actions and
+// the event record are the page's own steps. -1 once a store failed, else
+// the number of changes.
+int event_save_action_tables(const EventActionTables &t, json_object *obj, int32_t chn);
+
+// Adds a step's result to the change count; false once a step failed.
+bool event_count_step(int rc, int *changes);
 
 // ---- Notices and operation log ---------------------------------------------------
 

@@ -58,6 +58,17 @@ void send_and_answer_ok(int32_t code, const void *rec, int32_t size)
     cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
+// The command `code` to the sessions the request lists, answered "OK"; a
+// request that is no JSON object gets nothing.
+void session_command(const char *req, int32_t code)
+{
+    CgiJsonRequest json(req);
+    if (!json.obj)
+        return;
+    SessionListRecord list = session_list(json.obj);
+    send_and_answer_ok(code, &list, sizeof list);
+}
+
 // "chind" present and not negative.
 bool window_given(json_object *req)
 {
@@ -130,20 +141,12 @@ void on_stop_playback(const char *req)
 
 void on_pause_playback(const char *req)
 {
-    CgiJsonRequest json(req);
-    if (!json.obj)
-        return;
-    SessionListRecord list = session_list(json.obj);
-    send_and_answer_ok(PB_REQ_PAUSE, &list, sizeof list);
+    session_command(req, PB_REQ_PAUSE);
 }
 
 void on_step_foward_playback(const char *req)
 {
-    CgiJsonRequest json(req);
-    if (!json.obj)
-        return;
-    SessionListRecord list = session_list(json.obj);
-    send_and_answer_ok(PB_REQ_STEP, &list, sizeof list);
+    session_command(req, PB_REQ_STEP);
 }
 
 void on_resume_playback(const char *req)

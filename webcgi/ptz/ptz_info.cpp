@@ -6,6 +6,7 @@
 #include "ptz/ptz.h"
 #include "web_utils/common_replies.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -171,16 +172,14 @@ void on_cgi_get_led_status(const char *req)
     cgi_query(on_ptz_ipc_callback, PTZ_REQ_LED, &chn, sizeof chn, CGI_JSON);
 }
 
+const JsonField kLedStatusAnswer[] = {
+    jf_out(JF_ANY_INT(PtzLedRecord, chnid, "chnid")),
+    jf_out(JF_ANY_INT(PtzLedRecord, status, "status")),
+};
+
 void on_cgi_get_led_status_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    PtzLedRecord led;
-    memcpy(&led, payload, sizeof led);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "chnid", led.chnid);
-    cgi_json_add_int(o, "status", led.status);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kLedStatusAnswer), sizeof(PtzLedRecord), CGI_NO_ANSWER);
 }
 
 void on_cgi_get_ptz_basic(const char *req)
@@ -196,13 +195,7 @@ void on_cgi_get_ptz_basic(const char *req)
 
 void on_cgi_get_ptz_basic_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    PtzBasicRecord basic;
-    memcpy(&basic, payload, sizeof basic);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kBasicFields, &basic);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kBasicFields), sizeof(PtzBasicRecord), CGI_NO_ANSWER);
 }
 
 void on_cgi_set_ptz_basic(const char *req)

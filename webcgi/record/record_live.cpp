@@ -4,6 +4,7 @@
 
 #include "record/record.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 
@@ -20,16 +21,14 @@ void on_get_record_stream_info(const char *)
     cgi_query(on_record_ipc_callback, REQ_RECORD_STREAMS, nullptr, 0, CGI_JSON);
 }
 
+const JsonField kRecordSupportAnswer[] = {
+    jf_out(JF_ANY_INT(AnrSupportReply, chnid, "chnid")),
+    jf_out(JF_ANY_INT(AnrSupportReply, support, "support")),
+};
+
 void on_get_record_support_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    AnrSupportReply r;
-    memcpy(&r, payload, sizeof r);
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "chnid", r.chnid);
-    cgi_json_add_int(answer, "support", r.support);
-    cgi_writeback_json(answer);
+    cgi_fields_reply(count, payload, JF_ROWS(kRecordSupportAnswer), sizeof(AnrSupportReply), CGI_NO_ANSWER);
 }
 
 void on_get_record_stream_info_cb(int count, const void *payload)

@@ -10,6 +10,7 @@
 #include "storage/storage.h"
 #include "web_utils/common_replies.h"
 #include "web_utils/ipc.h"
+#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -67,16 +68,14 @@ void on_get_recycle_mode(const char *)
     cgi_query(on_storage_ipc_callback, REQ_RECYCLE_GET, &zero, sizeof zero, CGI_JSON);
 }
 
+const JsonField kRecycleModeAnswer[] = {
+    jf_out(JF_ANY_INT(RecycleMode, mode, "mode")),
+    jf_out(JF_ANY_INT(RecycleMode, esata, "esata")),
+};
+
 void on_get_recycle_mode_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    RecycleMode mode;
-    memcpy(&mode, payload, sizeof mode);
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "mode", mode.mode);
-    cgi_json_add_int(o, "esata", mode.esata);
-    cgi_writeback_json(o);
+    cgi_fields_reply(count, payload, JF_ROWS(kRecycleModeAnswer), sizeof(RecycleMode), CGI_NO_ANSWER);
 }
 
 void on_get_backup_info(const char *)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "web_utils/json_getters.h"
+#include "web_utils/response.h"
 
 namespace {
 
@@ -140,6 +141,18 @@ void cgi_fields_answer(json_object *out, const JsonField *rows, int n, const voi
                                    json_object_new_string_len(text, static_cast<int>(strnlen(text, f.size))));
         }
     }
+}
+
+void cgi_fields_reply(int count, const void *payload, const JsonField *rows, int n, size_t size, int missing)
+{
+    if (count < 1 || !payload) {
+        if (missing != CGI_NO_ANSWER)
+            cgi_error_to_webserver(missing);
+        return;
+    }
+    json_object *o = json_object_new_object();
+    cgi_fields_answer(o, rows, n, payload, size);
+    cgi_writeback_json(o);
 }
 
 uint32_t cgi_channel_mask32(const char *text, size_t size)

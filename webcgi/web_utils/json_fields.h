@@ -124,6 +124,13 @@ int cgi_fields_apply(json_object *req, const JsonField *rows, int n, void *rec, 
 // within their field.
 void cgi_fields_answer(json_object *out, const JsonField *rows, int n, const void *rec, size_t size);
 
+// The whole body of a reply function whose reply is one record answered as
+// one JSON object of the table's outgoing rows. A reply without its record
+// gets the error of type `missing` (CGI_TEXT or CGI_JSON), or with
+// CGI_NO_ANSWER nothing, so that the handler's wait ends with its own.
+//   cgi_fields_reply(count, payload, JF_ROWS(kLedAnswer), sizeof(PtzLedRecord), CGI_NO_ANSWER);
+void cgi_fields_reply(int count, const void *payload, const JsonField *rows, int n, size_t size, int missing);
+
 template <int N>
 inline int cgi_fields_check(json_object *req, const JsonField (&rows)[N])
 {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "web_utils/json_fields.h"
+#include "web_utils/request_env.h"
+#include "web_utils/response.h"
 
 namespace {
 
@@ -147,6 +149,36 @@ TEST(Fields, AnswerUsesOutgoingRowsInOrderAndReadsTextsInsideTheirField)
     cgi_fields_answer(o, rows, &r);
     EXPECT_STREQ(json_object_to_json_string(o), "{ \"name\": \"nnnnnnnn\", \"level\": 1 }");
     json_object_put(o);
+}
+
+// What a reply function wrote to the answer stream.
+template <typename F>
+std::string answer_of(F reply)
+{
+    FILE *saved = cgiOut;
+    cgiOut = tmpfile();
+    reply();
+    std::string text(static_cast<size_t>(ftell(cgiOut)), '\0');
+    rewind(cgiOut);
+    size_t n = fread(&text[0], 1, text.size(), cgiOut);
+    text.resize(n);
+    fclose(cgiOut);
+    cgiOut = saved;
+    return text;
+}
+
+TEST(Fields, ReplyAnswersTheRecordOrNothingWithoutIt)
+{
+    const JsonField rows[] = {jf_out(JF_ANY_INT(Rec, level, "level")), JF_TEXT(Rec, name, "name")};
+    Rec r = filled();
+    const std::string json = "Content-type: application/json\r\n\r\n";
+    EXPECT_EQ(answer_of([&] { cgi_fields_reply(1, &r, JF_ROWS(rows), sizeof r, CGI_NO_ANSWER); }),
+              json + "{ \"level\": 1, \"name\": \"old\" }");
+    // No record: nothing, so that the handler's wait answers, or the error form asked for.
+    EXPECT_EQ(answer_of([&] { cgi_fields_reply(0, &r, JF_ROWS(rows), sizeof r, CGI_NO_ANSWER); }), "");
+    EXPECT_EQ(answer_of([&] { cgi_fields_reply(1, nullptr, JF_ROWS(rows), sizeof r, CGI_NO_ANSWER); }), "");
+    EXPECT_EQ(answer_of([&] { cgi_fields_reply(0, &r, JF_ROWS(rows), sizeof r, CGI_JSON); }),
+              json + "{status:\"CGI ERROR\"}");
 }
 
 } // namespace
