@@ -328,24 +328,29 @@ using detail::open_store;
 using detail::Txn;
 using detail::kind_of_table;
 
-// A Batch inside another one joins it; the outermost commits.
+// A Batch inside another one joins it as a savepoint: its part is undone
+// alone when it is not committed, and the outermost commits the whole.
 Batch::Batch(const char *path)
     : db_(open_store(path)), nested_(db_ && !sqlite3_get_autocommit(db_)),
-      begun_(db_ && !nested_ && exec(db_, "BEGIN IMMEDIATE"))
+      begun_(db_ && exec(db_, nested_ ? "SAVEPOINT batch" : "BEGIN IMMEDIATE"))
 {
 }
 
 Batch::~Batch()
 {
-    if (begun_)
+    if (!begun_)
+        return;
+    if (nested_) {
+        exec(db_, "ROLLBACK TO batch");
+        exec(db_, "RELEASE batch");
+    } else {
         exec(db_, "ROLLBACK");
+    }
 }
 
 bool Batch::commit()
 {
-    if (nested_)
-        return true;
-    if (!begun_ || !exec(db_, "COMMIT"))
+    if (!begun_ || !exec(db_, nested_ ? "RELEASE batch" : "COMMIT"))
         return false;
     begun_ = false;
     return true;
