@@ -527,7 +527,13 @@ public:
             return false;
         size_t n = 0;
         const void *packed = blob::pack(rec, size, &n);
-        if (!packed)
+        return packed && put_packed(key, packed, n);
+    }
+
+    // A blob from blob::pack, put as it is.
+    bool put_packed(int32_t key, const void *packed, size_t n)
+    {
+        if (!ok_)
             return false;
         if (step(same_, key, packed, n) == SQLITE_ROW)
             return true;
@@ -561,6 +567,7 @@ public:
     }
     bool ok() const { return made_; }
     bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
+    bool put_packed(int32_t key, const void *packed, size_t n) { return made_ && rows_.put_packed(key, packed, n); }
     bool commit()
     {
         if (!made_ || !txn_.commit())
@@ -669,9 +676,24 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
     sqlite3 *db = open_store(path);
     if (!db)
         return -1;
+    // Without a key member or a fix every target gets the same bytes: the
+    // record is packed once (a weekly schedule is 26 KB, and a copy to 63
+    // channels would pack it 63 times).
+    const bool same_each = !fix && !(k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + 4 <= k.size);
     char *buf = static_cast<char *>(malloc(size));
     if (!buf)
         return -1;
+    unsigned char *packed = nullptr;
+    size_t packed_size = 0;
+    if (same_each) {
+        const void *p = blob::pack(rec, size, &packed_size);
+        packed = p ? static_cast<unsigned char *>(malloc(packed_size)) : nullptr;
+        if (!packed) {
+            free(buf);
+            return -1;
+        }
+        memcpy(packed, p, packed_size);
+    }
     bool ok = false;
     {
         TableWrite w(db, k, t);
@@ -680,6 +702,10 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
                 continue;
+            if (same_each) {
+                ok = w.put_packed(key, packed, packed_size);
+                continue;
+            }
             memcpy(buf, rec, size);
             if (fix)
                 fix(buf, chn);
@@ -689,6 +715,7 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
         }
         ok = ok && w.commit();
     }
+    free(packed);
     free(buf);
     return ok ? 0 : -1;
 }
