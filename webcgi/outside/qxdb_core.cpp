@@ -43,6 +43,21 @@ struct KnownTable {
 };
 KnownTable g_known[kMaxKnownTables];
 
+// Statements prepared once per connection and kept for the process's later
+// calls: a copy to 63 channels runs the same few statements on dozens of
+// tables, and parsing SQL was a third of its work. Guarded by
+// g_stmts_lock; a statement in use is never handed out twice (a second
+// user gets one of its own, finalized after use).
+constexpr int kMaxStmts = 160;
+struct CachedStmt {
+    sqlite3 *db;
+    sqlite3_stmt *st;
+    bool busy;
+    char sql[232];
+};
+CachedStmt g_stmts[kMaxStmts];
+pthread_mutex_t g_stmts_lock = PTHREAD_MUTEX_INITIALIZER;
+
 // Callers hold g_conns_lock.
 void forget_tables(sqlite3 *db)
 {
@@ -66,18 +81,16 @@ bool table_known(sqlite3 *db, const char *table)
 // range bound in that order); the step's result, or SQLITE_ERROR.
 int step_kind_row(sqlite3 *db, const char *sql, const Kind &k, const char *table)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    sqlite3_stmt *st = take_stmt(db, sql);
+    if (!st)
         return SQLITE_ERROR;
-    }
     sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
     sqlite3_bind_int(st, 3, static_cast<int>(k.size));
     sqlite3_bind_int(st, 4, k.key_min);
     sqlite3_bind_int(st, 5, k.key_max);
     int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    give_stmt(st);
     return rc;
 }
 
@@ -184,9 +197,91 @@ bool make_schema(sqlite3 *db)
 
 } // namespace
 
+// Drops the connection's statements (finalized when this process owns the
+// connection, forgotten when it was inherited).
+void drop_stmts(sqlite3 *db, bool finalize)
+{
+    pthread_mutex_lock(&g_stmts_lock);
+    for (CachedStmt &c : g_stmts) {
+        if (c.db != db || !c.st)
+            continue;
+        if (finalize)
+            sqlite3_finalize(c.st);
+        c = CachedStmt{};
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+}
+
+sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
+{
+    size_t len = strlen(sql);
+    pthread_mutex_lock(&g_stmts_lock);
+    CachedStmt *free_slot = nullptr;
+    for (CachedStmt &c : g_stmts) {
+        if (c.st && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
+            c.busy = true;
+            pthread_mutex_unlock(&g_stmts_lock);
+            return c.st;
+        }
+        if (!c.st && !free_slot)
+            free_slot = &c;
+    }
+    if (len >= sizeof free_slot->sql)
+        free_slot = nullptr;
+    if (free_slot) {
+        free_slot->db = db;
+        free_slot->busy = true;
+        memcpy(free_slot->sql, sql, len + 1);
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql, static_cast<int>(len), free_slot ? SQLITE_PREPARE_PERSISTENT : 0, &st,
+                                &tail);
+    if (rc != SQLITE_OK || !st || (tail && *tail)) {
+        // Not one statement: the caller's failure (and nothing kept).
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    if (free_slot) {
+        pthread_mutex_lock(&g_stmts_lock);
+        if (st)
+            free_slot->st = st;
+        else
+            *free_slot = CachedStmt{};
+        pthread_mutex_unlock(&g_stmts_lock);
+    }
+    return st;
+}
+
+void give_stmt(sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    pthread_mutex_lock(&g_stmts_lock);
+    for (CachedStmt &c : g_stmts) {
+        if (c.st == st) {
+            c.busy = false;
+            pthread_mutex_unlock(&g_stmts_lock);
+            return;
+        }
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+    sqlite3_finalize(st);
+}
+
 bool exec(sqlite3 *db, const char *sql)
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt *st = take_stmt(db, sql);
+    if (!st)
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    give_stmt(st);
+    return rc == SQLITE_DONE;
 }
 
 // Inside a Batch the connection already holds a transaction: a savepoint
@@ -267,6 +362,7 @@ sqlite3 *open_store(const char *path)
         free_slot = &g_conns[next_evict];
         next_evict = (next_evict + 1) % kMaxConnections;
         forget_tables(free_slot->db);
+        drop_stmts(free_slot->db, true);
         sqlite3_close(free_slot->db);
         free_slot->db = nullptr;
     }
@@ -293,10 +389,12 @@ sqlite3 *open_store(const char *path)
             free_slot->db = db;
             free_slot->pid = pid;
         } else {
+            drop_stmts(db, true);
             sqlite3_close(db);
             db = nullptr;
         }
     } else if (db) {
+        drop_stmts(db, true);
         sqlite3_close(db);
         db = nullptr;
     }
@@ -509,14 +607,15 @@ public:
     {
         char sql[160];
         snprintf(sql, sizeof sql, "SELECT 1 FROM \"%s\" WHERE key = ? AND data = ?", table);
-        bool ok = sqlite3_prepare_v2(db, sql, -1, &same_, nullptr) == SQLITE_OK;
+        same_ = detail::take_stmt(db, sql);
         snprintf(sql, sizeof sql, "INSERT OR REPLACE INTO \"%s\" (key, data) VALUES (?, ?)", table);
-        ok_ = ok && sqlite3_prepare_v2(db, sql, -1, &insert_, nullptr) == SQLITE_OK;
+        insert_ = detail::take_stmt(db, sql);
+        ok_ = same_ && insert_;
     }
     ~RowWriter()
     {
-        sqlite3_finalize(same_);
-        sqlite3_finalize(insert_);
+        detail::give_stmt(same_);
+        detail::give_stmt(insert_);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -817,6 +916,7 @@ void close_all()
     pthread_mutex_lock(&detail::g_conns_lock);
     pid_t pid = getpid();
     for (detail::Connection &c : detail::g_conns) {
+        detail::drop_stmts(c.db, c.db && c.pid == pid);
         if (c.db && c.pid == pid)
             sqlite3_close(c.db);
         detail::forget_tables(c.db);
