@@ -49,18 +49,21 @@ const EventActionTables kCopyTables = {kCopySchedules, static_cast<int>(sizeof k
 
 // Applies the dialog to the channel named inside it; returns the number of
 // changes, 0 when there is no dialog or its channel is not 0 to 63, -1 when
-// the store failed (then nothing is sent).
-int save_motion_dialog_data(json_object *dialog)
+// the store failed. *stored is the dialog's channel once its settings were
+// written (the caller announces it after the commit), else -1.
+int save_motion_dialog_data(json_object *dialog, int32_t *stored)
 {
+    *stored = -1;
     if (!dialog)
         return 0;
     int32_t chn = 0;   // a dialog without "chnid" is for channel 0
     if (json_object_object_get_ex(dialog, "chnid", nullptr) && !event_json_channel(dialog, "chnid", &chn))
         return 0;
-    int changes = motion_apply_actions(chn, dialog, true);
-    if (changes < 0)
+    qxdb::Batch batch(CONFIG_DB_PATH);   // the dialog's channel whole or not at all
+    int changes = batch.ok() ? motion_apply_actions(chn, dialog, true) : -1;
+    if (changes < 0 || !batch.commit())
         return -1;
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    *stored = chn;
     return changes;
 }
 
@@ -120,7 +123,12 @@ void on_set_motion_dialog(const char *req)
     if (!j.obj || !event_json_channel(j.obj, "chnid", &src))
         return;
 
-    if (save_motion_dialog_data(cgi_json_member(j.obj, "dialog", json_type_object)) < 0) {
+    // The dialog and the copy are one commit (one set of flash syncs); a
+    // copy that fails undoes only its own part, and the daemon hears of
+    // nothing before the commit.
+    qxdb::Batch whole(CONFIG_DB_PATH);
+    int32_t dialog_chn = -1;
+    if (!whole.ok() || save_motion_dialog_data(cgi_json_member(j.obj, "dialog", json_type_object), &dialog_chn) < 0) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }
@@ -170,6 +178,12 @@ void on_set_motion_dialog(const char *req)
         stored = store_batch.ok() && copy_motions(CONFIG_DB_PATH, &m, mask) == 0 &&
                  event_copy_actions(kCopyTables, src, mask) == 0 && store_batch.commit();
     }
+    if (!whole.commit()) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
+    if (dialog_chn >= 0)
+        event_notify_channel(REQ_MOTION_CHANGED, dialog_chn);
     if (!stored) {
         cgi_error_to_webserver(CGI_TEXT);
         return;

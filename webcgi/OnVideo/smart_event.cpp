@@ -119,7 +119,11 @@ int save_vca_dialog_data(int32_t type, json_object *dialog, uint64_t mask)
     if (json_object_object_get_ex(dialog, "chnid", nullptr) && !event_json_channel(dialog, "chnid", &chn))
         return 0;
 
-    // The dialog's own channel is stored whole or not at all.
+    // The dialog and its copy are one commit (one set of flash syncs); the
+    // dialog's own channel is stored whole or not at all.
+    qxdb::Batch whole(CONFIG_DB_PATH);
+    if (!whole.ok())
+        return -1;
     int changes = 0;
     {
         qxdb::Batch batch(CONFIG_DB_PATH);
@@ -134,6 +138,8 @@ int save_vca_dialog_data(int32_t type, json_object *dialog, uint64_t mask)
     // The copy stands on its own: when it fails the dialog's channel is
     // still saved, and only that channel is announced.
     uint64_t notify = copy_smart_event_action(type, chn, mask, 0) == 0 ? mask : 0;
+    if (!whole.commit())
+        return -1;
     notify |= 1ull << chn;
     event_notify_mask(REQ_SMART_EVENT_CHANGED, notify);
     return changes;

@@ -43,6 +43,21 @@ struct KnownTable {
 };
 KnownTable g_known[kMaxKnownTables];
 
+// Statements prepared once per connection and kept for the process's later
+// calls: a copy to 63 channels runs the same few statements on dozens of
+// tables, and parsing SQL was a third of its work. Guarded by
+// g_stmts_lock; a statement in use is never handed out twice (a second
+// user gets one of its own, finalized after use).
+constexpr int kMaxStmts = 160;
+struct CachedStmt {
+    sqlite3 *db;
+    sqlite3_stmt *st;
+    bool busy;
+    char sql[232];
+};
+CachedStmt g_stmts[kMaxStmts];
+pthread_mutex_t g_stmts_lock = PTHREAD_MUTEX_INITIALIZER;
+
 // Callers hold g_conns_lock.
 void forget_tables(sqlite3 *db)
 {
@@ -66,18 +81,16 @@ bool table_known(sqlite3 *db, const char *table)
 // range bound in that order); the step's result, or SQLITE_ERROR.
 int step_kind_row(sqlite3 *db, const char *sql, const Kind &k, const char *table)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    sqlite3_stmt *st = take_stmt(db, sql);
+    if (!st)
         return SQLITE_ERROR;
-    }
     sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, k.record, -1, SQLITE_STATIC);
     sqlite3_bind_int(st, 3, static_cast<int>(k.size));
     sqlite3_bind_int(st, 4, k.key_min);
     sqlite3_bind_int(st, 5, k.key_max);
     int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    give_stmt(st);
     return rc;
 }
 
@@ -184,9 +197,91 @@ bool make_schema(sqlite3 *db)
 
 } // namespace
 
+// Drops the connection's statements (finalized when this process owns the
+// connection, forgotten when it was inherited).
+void drop_stmts(sqlite3 *db, bool finalize)
+{
+    pthread_mutex_lock(&g_stmts_lock);
+    for (CachedStmt &c : g_stmts) {
+        if (c.db != db || !c.st)
+            continue;
+        if (finalize)
+            sqlite3_finalize(c.st);
+        c = CachedStmt{};
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+}
+
+sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
+{
+    size_t len = strlen(sql);
+    pthread_mutex_lock(&g_stmts_lock);
+    CachedStmt *free_slot = nullptr;
+    for (CachedStmt &c : g_stmts) {
+        if (c.st && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
+            c.busy = true;
+            pthread_mutex_unlock(&g_stmts_lock);
+            return c.st;
+        }
+        if (!c.st && !free_slot)
+            free_slot = &c;
+    }
+    if (len >= sizeof free_slot->sql)
+        free_slot = nullptr;
+    if (free_slot) {
+        free_slot->db = db;
+        free_slot->busy = true;
+        memcpy(free_slot->sql, sql, len + 1);
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql, static_cast<int>(len), free_slot ? SQLITE_PREPARE_PERSISTENT : 0, &st,
+                                &tail);
+    if (rc != SQLITE_OK || !st || (tail && *tail)) {
+        // Not one statement: the caller's failure (and nothing kept).
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    if (free_slot) {
+        pthread_mutex_lock(&g_stmts_lock);
+        if (st)
+            free_slot->st = st;
+        else
+            *free_slot = CachedStmt{};
+        pthread_mutex_unlock(&g_stmts_lock);
+    }
+    return st;
+}
+
+void give_stmt(sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    pthread_mutex_lock(&g_stmts_lock);
+    for (CachedStmt &c : g_stmts) {
+        if (c.st == st) {
+            c.busy = false;
+            pthread_mutex_unlock(&g_stmts_lock);
+            return;
+        }
+    }
+    pthread_mutex_unlock(&g_stmts_lock);
+    sqlite3_finalize(st);
+}
+
 bool exec(sqlite3 *db, const char *sql)
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt *st = take_stmt(db, sql);
+    if (!st)
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    give_stmt(st);
+    return rc == SQLITE_DONE;
 }
 
 // Inside a Batch the connection already holds a transaction: a savepoint
@@ -267,6 +362,7 @@ sqlite3 *open_store(const char *path)
         free_slot = &g_conns[next_evict];
         next_evict = (next_evict + 1) % kMaxConnections;
         forget_tables(free_slot->db);
+        drop_stmts(free_slot->db, true);
         sqlite3_close(free_slot->db);
         free_slot->db = nullptr;
     }
@@ -293,10 +389,12 @@ sqlite3 *open_store(const char *path)
             free_slot->db = db;
             free_slot->pid = pid;
         } else {
+            drop_stmts(db, true);
             sqlite3_close(db);
             db = nullptr;
         }
     } else if (db) {
+        drop_stmts(db, true);
         sqlite3_close(db);
         db = nullptr;
     }
@@ -328,24 +426,29 @@ using detail::open_store;
 using detail::Txn;
 using detail::kind_of_table;
 
-// A Batch inside another one joins it; the outermost commits.
+// A Batch inside another one joins it as a savepoint: its part is undone
+// alone when it is not committed, and the outermost commits the whole.
 Batch::Batch(const char *path)
     : db_(open_store(path)), nested_(db_ && !sqlite3_get_autocommit(db_)),
-      begun_(db_ && !nested_ && exec(db_, "BEGIN IMMEDIATE"))
+      begun_(db_ && exec(db_, nested_ ? "SAVEPOINT batch" : "BEGIN IMMEDIATE"))
 {
 }
 
 Batch::~Batch()
 {
-    if (begun_)
+    if (!begun_)
+        return;
+    if (nested_) {
+        exec(db_, "ROLLBACK TO batch");
+        exec(db_, "RELEASE batch");
+    } else {
         exec(db_, "ROLLBACK");
+    }
 }
 
 bool Batch::commit()
 {
-    if (nested_)
-        return true;
-    if (!begun_ || !exec(db_, "COMMIT"))
+    if (!begun_ || !exec(db_, nested_ ? "RELEASE batch" : "COMMIT"))
         return false;
     begun_ = false;
     return true;
@@ -504,14 +607,15 @@ public:
     {
         char sql[160];
         snprintf(sql, sizeof sql, "SELECT 1 FROM \"%s\" WHERE key = ? AND data = ?", table);
-        bool ok = sqlite3_prepare_v2(db, sql, -1, &same_, nullptr) == SQLITE_OK;
+        same_ = detail::take_stmt(db, sql);
         snprintf(sql, sizeof sql, "INSERT OR REPLACE INTO \"%s\" (key, data) VALUES (?, ?)", table);
-        ok_ = ok && sqlite3_prepare_v2(db, sql, -1, &insert_, nullptr) == SQLITE_OK;
+        insert_ = detail::take_stmt(db, sql);
+        ok_ = same_ && insert_;
     }
     ~RowWriter()
     {
-        sqlite3_finalize(same_);
-        sqlite3_finalize(insert_);
+        detail::give_stmt(same_);
+        detail::give_stmt(insert_);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -522,7 +626,13 @@ public:
             return false;
         size_t n = 0;
         const void *packed = blob::pack(rec, size, &n);
-        if (!packed)
+        return packed && put_packed(key, packed, n);
+    }
+
+    // A blob from blob::pack, put as it is.
+    bool put_packed(int32_t key, const void *packed, size_t n)
+    {
+        if (!ok_)
             return false;
         if (step(same_, key, packed, n) == SQLITE_ROW)
             return true;
@@ -556,6 +666,7 @@ public:
     }
     bool ok() const { return made_; }
     bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
+    bool put_packed(int32_t key, const void *packed, size_t n) { return made_ && rows_.put_packed(key, packed, n); }
     bool commit()
     {
         if (!made_ || !txn_.commit())
@@ -664,9 +775,24 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
     sqlite3 *db = open_store(path);
     if (!db)
         return -1;
+    // Without a key member or a fix every target gets the same bytes: the
+    // record is packed once (a weekly schedule is 26 KB, and a copy to 63
+    // channels would pack it 63 times).
+    const bool same_each = !fix && !(k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + 4 <= k.size);
     char *buf = static_cast<char *>(malloc(size));
     if (!buf)
         return -1;
+    unsigned char *packed = nullptr;
+    size_t packed_size = 0;
+    if (same_each) {
+        const void *p = blob::pack(rec, size, &packed_size);
+        packed = p ? static_cast<unsigned char *>(malloc(packed_size)) : nullptr;
+        if (!packed) {
+            free(buf);
+            return -1;
+        }
+        memcpy(packed, p, packed_size);
+    }
     bool ok = false;
     {
         TableWrite w(db, k, t);
@@ -675,6 +801,10 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
                 continue;
+            if (same_each) {
+                ok = w.put_packed(key, packed, packed_size);
+                continue;
+            }
             memcpy(buf, rec, size);
             if (fix)
                 fix(buf, chn);
@@ -684,6 +814,7 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
         }
         ok = ok && w.commit();
     }
+    free(packed);
     free(buf);
     return ok ? 0 : -1;
 }
@@ -785,6 +916,7 @@ void close_all()
     pthread_mutex_lock(&detail::g_conns_lock);
     pid_t pid = getpid();
     for (detail::Connection &c : detail::g_conns) {
+        detail::drop_stmts(c.db, c.db && c.pid == pid);
         if (c.db && c.pid == pid)
             sqlite3_close(c.db);
         detail::forget_tables(c.db);

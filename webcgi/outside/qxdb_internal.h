@@ -43,5 +43,13 @@ const Kind *kind_of_table(sqlite3 *db, const char *table);
 // Runs a statement without results; true on success.
 bool exec(sqlite3 *db, const char *sql);
 
+// A prepared statement of one SQL text on the connection, kept for the
+// process's later calls (nullptr when it does not prepare); give it back,
+// reset, with give_stmt.
+sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql);
+void give_stmt(sqlite3_stmt *st);
+// Drops the connection's kept statements, before it is closed.
+void drop_stmts(sqlite3 *db, bool finalize);
+
 } // namespace detail
 } // namespace qxdb

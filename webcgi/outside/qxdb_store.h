@@ -133,13 +133,15 @@ int set_column_int(const char *path, const char *table, const char *column, int3
 
 // Several writes and copies as one transaction: one commit (one set of
 // flash syncs) for all of them, and all or none of them after a power cut.
-// Calls made on the same store file while a Batch is open join it; a call
-// that fails undoes only its own part. Not committed = rolled back.
+// Calls and Batches made on the same store file while a Batch is open join
+// it; one that fails (or is not committed) undoes only its own part, and
+// the outermost Batch's commit makes the whole lasting. Not committed =
+// rolled back.
 class Batch {
 public:
     explicit Batch(const char *path);
     ~Batch();
-    bool ok() const { return begun_ || nested_; }
+    bool ok() const { return begun_; }
     bool commit();
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;

@@ -1,4 +1,7 @@
 // "/6112": the motion settings dialog and its copy to other channels.
+#include <cstdio>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "motion_fixture.h"
@@ -179,8 +182,24 @@ TEST_F(MotionCopyTest, MissingValuesComeFromTheSourceRecord)
     EXPECT_EQ(hex(r.requests[1].payload), hex(batch));
 }
 
+// SQLite's file change counter (header bytes 24-27): one step per commit
+// that changed the store.
+uint32_t store_commits()
+{
+    char file[512];
+    qxdb::store_file(CONFIG_DB_PATH, file, sizeof file);
+    unsigned char h[28] = {};
+    if (FILE *f = fopen(file, "rb")) {
+        if (fread(h, 1, sizeof h, f) != sizeof h)
+            memset(h, 0, sizeof h);
+        fclose(f);
+    }
+    return static_cast<uint32_t>(h[24]) << 24 | h[25] << 16 | h[26] << 8 | h[27];
+}
+
 TEST_F(MotionCopyTest, DialogIsSavedForItsOwnChannelBeforeTheCopy)
 {
+    uint32_t commits = store_commits();
     CgiResult r = post("/6112",
                        R"({"chnid":2,"enableQX":0,"sensitivity":5,"motionTable":"g","copyChn":[7],"copyCnt":1,)"
                        R"("dialog":{"chnid":2,"enable":0,"http_notification_interval":33,)"
@@ -189,6 +208,9 @@ TEST_F(MotionCopyTest, DialogIsSavedForItsOwnChannelBeforeTheCopy)
     EXPECT_EQ(r.out, text_answer("OK"));
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{1403, 3509, 3251, 1410, 3212}));
     EXPECT_EQ(r.requests[0].payload, le32(kSrc));
+    // The dialog and the copy are one commit: one set of flash syncs, and
+    // after a power cut both or neither.
+    EXPECT_EQ(store_commits(), commits + 1);
     for (int32_t chn : {kSrc, 7}) {
         MotionRecord m;
         ASSERT_EQ(read_motion(CONFIG_DB_PATH, &m, chn), 0);

@@ -1,6 +1,9 @@
 // The event actions carried by the smart analytics camera pages' dialogs
 // (save_vca_dialog_data) and their copy to other channels, called as those
 // pages call them.
+#include <cstdio>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "OnVideo/smart_event.h"
@@ -85,12 +88,30 @@ TEST_F(DialogTest, SavesTheDialogChannelAndAnnouncesOnlyItWithAnEmptyMask)
     EXPECT_EQ(s.enable, 0) << "the dialog's enable belongs to the camera page";
 }
 
+// SQLite's file change counter (header bytes 24-27): one step per commit
+// that changed the store.
+uint32_t store_commits()
+{
+    char file[512];
+    qxdb::store_file(CONFIG_DB_PATH, file, sizeof file);
+    unsigned char h[28] = {};
+    if (FILE *f = fopen(file, "rb")) {
+        if (fread(h, 1, sizeof h, f) != sizeof h)
+            memset(h, 0, sizeof h);
+        fclose(f);
+    }
+    return static_cast<uint32_t>(h[24]) << 24 | h[25] << 16 | h[26] << 8 | h[27];
+}
+
 TEST_F(DialogTest, SavesEveryTableAndCopiesTheWholeConfiguration)
 {
     Bytes bystander = channel_state(4);
+    uint32_t commits = store_commits();
     int result = 0;
     std::vector<DaemonMsg> sent = save(kType, kDialog, 1ull << 3 | 1ull << 5, &result);
     EXPECT_GT(result, 0);
+    // The dialog's channel and its copy are one commit.
+    EXPECT_EQ(store_commits(), commits + 1);
     ASSERT_EQ(codes_of(sent), std::vector<int32_t>{1412});
     EXPECT_EQ(sent[0].payload, le64(1ull << 3 | 1ull << 5 | 1ull << 6));
 

@@ -568,6 +568,30 @@ TEST_F(Store, BatchCommitsAllOrNothing)
         EXPECT_EQ(r.sensitivity, 3) << chn;
         EXPECT_EQ(r.chnid, chn);
     }
+
+    // An inner batch left uncommitted undoes its own part only; what the
+    // outer one wrote before and after it stays with the outer commit.
+    {
+        qxdb::Batch outer(CONFIG_DB_PATH);
+        m.sensitivity = 4;
+        ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
+        {
+            qxdb::Batch inner(CONFIG_DB_PATH);
+            ASSERT_TRUE(inner.ok());
+            MotionRecord other = m;
+            other.sensitivity = 9;
+            ASSERT_EQ(copy_motions(CONFIG_DB_PATH, &other, 0x6ull), 0);
+        }
+        set_param_int(CONFIG_DB_PATH, "after_inner", 1);
+        EXPECT_TRUE(outer.commit());
+    }
+    read_motion(CONFIG_DB_PATH, &r, 1);
+    EXPECT_EQ(r.sensitivity, 4);
+    for (int chn : {2, 3}) {
+        read_motion(CONFIG_DB_PATH, &r, chn);
+        EXPECT_EQ(r.sensitivity, 3) << chn;
+    }
+    EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "after_inner", 0), 1);
 }
 
 } // namespace
