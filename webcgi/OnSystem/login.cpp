@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
+#include "web_utils/secure_random.h"
 
 namespace {
 
@@ -41,58 +41,6 @@ void ensure_dir(const char *device_dir)
     nvr_path(dir, sizeof dir, device_dir);
     if (mkdir(dir, 0755) != 0 && errno != EEXIST)
         CGI_LOG("mkdir %s: %s", device_dir, strerror(errno));
-}
-
-// Fills buf with random bytes from the kernel's secure source. 0, or -1.
-int secure_random(unsigned char *buf, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = getrandom(buf + got, size - got, 0);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
-    if (got == size)
-        return 0;
-    // Kernels without getrandom: the same source through its device.
-    char dev[128];
-    int fd = open(nvr_path(dev, sizeof dev, "/dev/urandom"), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    while (got < size) {
-        ssize_t n = read(fd, buf + got, size - got);
-        if (n > 0)
-            got += static_cast<size_t>(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;
-    }
-    close(fd);
-    return got == size ? 0 : -1;
-}
-
-// A new session id: 32 decimal digits from the secure random source, so
-// that ids cannot be guessed and two logins in the same second differ.
-// 0, or -1 when the source cannot be read.
-int make_session_id(char (&id)[SESSION_ID_DIGITS + 1])
-{
-    int n = 0;
-    unsigned char pool[64];
-    while (n < SESSION_ID_DIGITS) {
-        if (secure_random(pool, sizeof pool) != 0)
-            return -1;
-        for (size_t i = 0; i < sizeof pool && n < SESSION_ID_DIGITS; i++) {
-            if (pool[i] >= 250)    // keeps the ten digits equally likely
-                continue;
-            id[n++] = static_cast<char>('0' + pool[i] % 10);
-        }
-    }
-    id[n] = '\0';
-    return 0;
 }
 
 // The stored digest matches the one sent, without regard to case. An empty
@@ -148,7 +96,7 @@ void on_cgi_login(const char *req)
     }
 
     char session[SESSION_ID_DIGITS + 1] = "";
-    if (result >= 0 && make_session_id(session) != 0) {
+    if (result >= 0 && cgi_make_session_id(session) != 0) {
         // Without a secure session id there is no login.
         cgi_error_to_webserver(CGI_TEXT);
         return;

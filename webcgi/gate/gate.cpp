@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <json-c/json.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include "dispatchreq/dispatchreq.h"
@@ -24,6 +23,7 @@
 #include "outside/qxdb.h"
 #include "web_utils/cgi_log.h"
 #include "web_utils/response.h"
+#include "web_utils/secure_random.h"
 
 namespace {
 
@@ -154,49 +154,6 @@ void stop_capture()
     fclose(g_run.capture);
     g_run.capture = nullptr;
     cgiOut = g_run.real_out;
-}
-
-int secure_random(unsigned char *buf, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = getrandom(buf + got, size - got, 0);
-        if (n > 0)
-            got += static_cast<size_t>(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;
-    }
-    if (got == size)
-        return 0;
-    // Kernels without getrandom: the same source through its device.
-    char dev[128];
-    int fd = open(nvr_path(dev, sizeof dev, "/dev/urandom"), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    while (got < size) {
-        ssize_t n = read(fd, buf + got, size - got);
-        if (n > 0)
-            got += static_cast<size_t>(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;
-    }
-    close(fd);
-    return got == size ? 0 : -1;
-}
-
-int make_session_id(char (&id)[GATE_SESSION_ID_DIGITS + 1])
-{
-    int n = 0;
-    unsigned char pool[64];
-    while (n < GATE_SESSION_ID_DIGITS) {
-        if (secure_random(pool, sizeof pool) != 0)
-            return -1;
-        for (size_t i = 0; i < sizeof pool && n < GATE_SESSION_ID_DIGITS; i++)
-            if (pool[i] < 250) // keeps the ten digits equally likely
-                id[n++] = static_cast<char>('0' + pool[i] % 10);
-    }
-    id[n] = '\0';
-    return 0;
 }
 
 uint32_t fingerprint(const UserRecord &u)
@@ -348,7 +305,7 @@ void after_email_login(int64_t now)
         return;
     GateSession s;
     memset(&s, 0, sizeof s);
-    if (make_session_id(s.id) != 0) {
+    if (cgi_make_session_id(s.id) != 0) {
         CGI_LOG("no random source for a session id");
         return;
     }
