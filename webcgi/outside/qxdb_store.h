@@ -29,22 +29,14 @@
 #include <type_traits>
 
 #include "outside/qxdb_records.h"
+#include "outside/records/members.h"
 
 struct sqlite3;
 
 namespace qxdb {
 
-// FIELD_FLAGS: an array of int32 0/1 flags, written and shown as "0110...".
-enum FieldType : int32_t { FIELD_I32, FIELD_U32, FIELD_TEXT, FIELD_FLAGS };
-
-// A named member of a record, for copy_table_column_int, the dump tool and
-// the seed tool.
-struct Field {
-    const char *name;
-    uint32_t offset;
-    uint32_t size;
-    FieldType type;
-};
+// Field, FieldType: a named member of a record (outside/records/members.h),
+// for copy_table_column_int, the dump tool and the seed tool.
 
 struct Kind {
     const char *file;        // the store file, as a device path (CONFIG_DB_PATH)

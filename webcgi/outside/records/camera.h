@@ -5,6 +5,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 
 constexpr int QXDB_MAX_IPC_PROTOCOLS = 64;   // protocol ids 0-63
 constexpr int QXDB_MAX_IPC_MODELS = 1024;    // camera model ids 0-1023
@@ -64,6 +65,22 @@ RECORD_OFFSET(CameraRecord, physicalport, 1320);
 RECORD_OFFSET(CameraRecord, anr, 1324);
 RECORD_OFFSET(CameraRecord, minorid, 1392);
 RECORD_OFFSET(CameraRecord, ddns, 1396);
+RECORD_MEMBERS(CameraRecord, MEMBER_I32(CameraRecord, id, "id"), MEMBER_I32(CameraRecord, cleared, "cleared"),
+    MEMBER_I32(CameraRecord, enable, "enable"), MEMBER_TEXT(CameraRecord, user_name, "username"),
+    MEMBER_TEXT(CameraRecord, password, "password"), MEMBER_TEXT(CameraRecord, ip_addr, "ip"),
+    MEMBER_I32(CameraRecord, main_rtsp_port, "main_rtsp_port"),
+    MEMBER_TEXT(CameraRecord, main_source_path, "main_source_path"),
+    MEMBER_I32(CameraRecord, enable_sub_stream, "sub_enable"),
+    MEMBER_I32(CameraRecord, sub_rtsp_port, "sub_rtsp_port"),
+    MEMBER_TEXT(CameraRecord, sub_source_path, "sub_source_path"),
+    MEMBER_I32(CameraRecord, manage_port, "manage_port"), MEMBER_I32(CameraRecord, model, "model"),
+    MEMBER_I32(CameraRecord, transmit_protocol, "transmit_protocol"),
+    MEMBER_I32(CameraRecord, record_stream, "record_stream"), MEMBER_I32(CameraRecord, sync_time, "sync_time"),
+    MEMBER_TEXT(CameraRecord, main_rtsp_url, "main_rtsp_url"),
+    MEMBER_TEXT(CameraRecord, sub_rtsp_url, "sub_rtsp_url"), MEMBER_I32(CameraRecord, poechannel, "poechannel"),
+    MEMBER_TEXT(CameraRecord, mac_addr, "mac_addr"), MEMBER_I32(CameraRecord, physicalport, "physicalport"),
+    MEMBER_I32(CameraRecord, anr, "anr"), MEMBER_I32(CameraRecord, minorid, "minorid"),
+    MEMBER_TEXT(CameraRecord, ddns, "ddns"))
 
 // The recorder's own on-screen display of a channel: one per channel.
 struct OsdRecord {
@@ -88,6 +105,10 @@ RECORD_OFFSET(OsdRecord, time_format, 84);
 RECORD_OFFSET(OsdRecord, date_pos_x, 88);
 RECORD_OFFSET(OsdRecord, name_pos_y, 112);
 RECORD_OFFSET(OsdRecord, alpha, 120);
+RECORD_MEMBERS(OsdRecord, MEMBER_I32(OsdRecord, chnid, "id"), MEMBER_TEXT(OsdRecord, name, "name"),
+    MEMBER_I32(OsdRecord, show_name, "show_name"), MEMBER_I32(OsdRecord, show_date, "show_date"),
+    MEMBER_I32(OsdRecord, show_week, "show_week"), MEMBER_I32(OsdRecord, date_format, "date_format"),
+    MEMBER_I32(OsdRecord, time_format, "time_format"), MEMBER_I32(OsdRecord, alpha, "alpha"))
 
 // Privacy-mask areas of a channel: one record per channel, 24 areas.
 constexpr int PRIVACY_MASK_AREAS = 24;
@@ -128,6 +149,9 @@ RECORD_OFFSET(IpcProtocolRecord, name, 4);
 RECORD_OFFSET(IpcProtocolRecord, function, 28);
 RECORD_OFFSET(IpcProtocolRecord, enable, 32);
 RECORD_OFFSET(IpcProtocolRecord, display_model, 36);
+RECORD_MEMBERS(IpcProtocolRecord, MEMBER_I32(IpcProtocolRecord, id, "id"),
+    MEMBER_TEXT(IpcProtocolRecord, name, "name"), MEMBER_I32(IpcProtocolRecord, function, "function"),
+    MEMBER_I32(IpcProtocolRecord, enable, "enable"), MEMBER_I32(IpcProtocolRecord, display_model, "display_model"))
 
 // Camera model: one per model id, tied to its protocol.
 struct IpcModelRecord {
@@ -142,6 +166,9 @@ RECORD_OFFSET(IpcModelRecord, protocol, 4);
 RECORD_OFFSET(IpcModelRecord, name, 8);
 RECORD_OFFSET(IpcModelRecord, alarm_type, 40);
 RECORD_OFFSET(IpcModelRecord, default_model, 44);
+RECORD_MEMBERS(IpcModelRecord, MEMBER_I32(IpcModelRecord, id, "id"), MEMBER_I32(IpcModelRecord, protocol, "protocol"),
+    MEMBER_TEXT(IpcModelRecord, name, "name"), MEMBER_I32(IpcModelRecord, alarm_type, "alarm_type"),
+    MEMBER_I32(IpcModelRecord, default_model, "default_model"))
 
 // A channel's list of exposure time / gain level pairs (the camera image
 // pages keep it in the recorder).
@@ -157,3 +184,8 @@ struct ExposureListRecord {
 };
 RECORD_SIZE(ExposureListRecord, 1124);
 RECORD_OFFSET(ExposureListRecord, pairs, 4);
+// Members: the pair count and the first pair.
+RECORD_MEMBERS(ExposureListRecord, MEMBER_I32(ExposureListRecord, count, "count"),
+    MEMBER_I32(ExposureListRecord, pairs[0].exposure_time, "exposure_time0"),
+    MEMBER_I32(ExposureListRecord, pairs[0].gain_level, "gain_level0"))
+

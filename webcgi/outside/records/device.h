@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 // The recorder's capabilities as the store keeps them (584 bytes). Only the
 // leading words are read by webcgi; the rest is kept as it is.
@@ -14,3 +15,6 @@ struct DeviceRecord {
 };
 RECORD_SIZE(DeviceRecord, 584);
 RECORD_OFFSET(DeviceRecord, max_cameras, 4);
+RECORD_MEMBERS(DeviceRecord, MEMBER_I32(DeviceRecord, device_id, "device_id"),
+    MEMBER_I32(DeviceRecord, max_cameras, "max_cameras"))
+

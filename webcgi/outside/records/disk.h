@@ -5,6 +5,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 
 constexpr int QXDB_MAX_DISKS = 37;       // slots 0 to 36 (the list uses 1 to 36)
 
@@ -33,3 +34,9 @@ RECORD_OFFSET(DiskRecord, group, 268);
 RECORD_OFFSET(DiskRecord, property, 272);
 RECORD_OFFSET(DiskRecord, user, 280);
 RECORD_OFFSET(DiskRecord, password, 313);
+RECORD_MEMBERS(DiskRecord, MEMBER_I32(DiskRecord, slot, "slot"), MEMBER_I32(DiskRecord, enable, "enable"),
+    MEMBER_TEXT(DiskRecord, vendor, "vendor"), MEMBER_TEXT(DiskRecord, address, "address"),
+    MEMBER_TEXT(DiskRecord, directory, "directory"), MEMBER_I32(DiskRecord, type, "type"),
+    MEMBER_I32(DiskRecord, group, "disk_group"), MEMBER_I32(DiskRecord, property, "property"),
+    MEMBER_TEXT(DiskRecord, user, "user"), MEMBER_TEXT(DiskRecord, password, "password"))
+

@@ -6,6 +6,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 #include "outside/records/schedule.h"
 
 constexpr int QXDB_MAX_AUDIO_FILES = 10;
@@ -50,6 +51,9 @@ RECORD_SIZE(HttpNotificationParams, 680);
 RECORD_OFFSET(HttpNotificationParams, url, 4);
 RECORD_OFFSET(HttpNotificationParams, username, 517);
 RECORD_OFFSET(HttpNotificationParams, password, 614);
+RECORD_MEMBERS(HttpNotificationParams, MEMBER_I32(HttpNotificationParams, channel, "channel"),
+    MEMBER_TEXT(HttpNotificationParams, url, "url"), MEMBER_TEXT(HttpNotificationParams, username, "username"),
+    MEMBER_TEXT(HttpNotificationParams, password, "password"))
 
 // PTZ actions of one event source: 64 entries (people counting keeps 8).
 constexpr int PTZ_ACTION_ENTRIES = 64;
@@ -89,6 +93,8 @@ struct AlarmAudioFile {
 };
 RECORD_SIZE(AlarmAudioFile, 136);
 RECORD_OFFSET(AlarmAudioFile, enable, 4);
+RECORD_MEMBERS(AlarmAudioFile, MEMBER_I32(AlarmAudioFile, id, "id"), MEMBER_I32(AlarmAudioFile, enable, "enable"),
+    MEMBER_TEXT(AlarmAudioFile, name, "name"))
 
 // Scheduled snapshots: the weekly schedule of a channel and four spare bytes.
 struct SnapshotScheduleRecord {
@@ -113,6 +119,10 @@ RECORD_OFFSET(SnapshotRecord, interval, 12);
 RECORD_OFFSET(SnapshotRecord, interval_unit, 16);
 RECORD_OFFSET(SnapshotRecord, expiration_date, 28);
 RECORD_OFFSET(SnapshotRecord, resolution, 32);
+RECORD_MEMBERS(SnapshotRecord, MEMBER_I32(SnapshotRecord, quality, "quality"),
+    MEMBER_I32(SnapshotRecord, interval, "interval"), MEMBER_I32(SnapshotRecord, interval_unit, "interval_unit"),
+    MEMBER_I32(SnapshotRecord, expiration_date, "expiration_date"),
+    MEMBER_I32(SnapshotRecord, resolution, "resolution"))
 
 // A list of channel ids in the order given (store calls and daemon requests).
 struct SnapshotChannelList {
@@ -129,6 +139,10 @@ struct TriggerAlarmsRecord {
     int32_t value[EXCEPTION_TRIGGERS];
 };
 RECORD_SIZE(TriggerAlarmsRecord, 28);
+RECORD_MEMBERS(TriggerAlarmsRecord, MEMBER_I32(TriggerAlarmsRecord, value[0], "value0"),
+    MEMBER_I32(TriggerAlarmsRecord, value[1], "value1"), MEMBER_I32(TriggerAlarmsRecord, value[2], "value2"),
+    MEMBER_I32(TriggerAlarmsRecord, value[3], "value3"), MEMBER_I32(TriggerAlarmsRecord, value[4], "value4"),
+    MEMBER_I32(TriggerAlarmsRecord, value[5], "value5"), MEMBER_I32(TriggerAlarmsRecord, value[6], "value6"))
 
 // Camera I/O alarm and camera audio (volume detection) alarm, recorder side.
 struct CameraIoRecord {
@@ -144,3 +158,7 @@ RECORD_OFFSET(CameraIoRecord, enable, 4);
 RECORD_OFFSET(CameraIoRecord, tri_channels_mask, 8);
 RECORD_OFFSET(CameraIoRecord, tri_actions, 12);
 RECORD_OFFSET(CameraIoRecord, tri_channels, 16);
+RECORD_MEMBERS(CameraIoRecord, MEMBER_I32(CameraIoRecord, chnid, "chnid"),
+    MEMBER_I32(CameraIoRecord, enable, "enable"), MEMBER_U32(CameraIoRecord, tri_channels_mask, "tri_channels_mask"),
+    MEMBER_I32(CameraIoRecord, tri_actions, "tri_actions"), MEMBER_TEXT(CameraIoRecord, tri_channels, "tri_channels"))
+

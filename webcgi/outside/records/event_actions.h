@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 #define EVENT_ACTION_MEMBERS                                                                                       \
     uint32_t tri_channel_mask; /* channels 0-31 of tri_channels */                                               \
@@ -43,3 +44,13 @@
     RECORD_OFFSET(R, tri_channels_pic, 244);                                                                       \
     RECORD_OFFSET(R, audio_id, 312);                                                                               \
     RECORD_OFFSET(R, http_notification_interval, 316)
+
+// The block's named members, for the member list of a record built on it.
+#define EVENT_ACTION_MEMBER_LIST(R)                                                                               \
+    MEMBER_U32(R, tri_channel_mask, "tri_channel_mask"), MEMBER_TEXT(R, tri_channels, "tri_channels"),            \
+        MEMBER_I32(R, tri_alarms, "tri_alarms"), MEMBER_I32(R, interval, "interval"),                             \
+        MEMBER_I32(R, email_interval, "email_interval"), MEMBER_TEXT_AT(R, tri_chn_alarms, 0),                    \
+        MEMBER_TEXT_AT(R, tri_chn_alarms, 1), MEMBER_I32(R, ptz_interval, "ptz_interval"),                        \
+        MEMBER_I32(R, alarmout_interval, "alarmout_interval"), MEMBER_I32(R, white_interval, "white_interval"),   \
+        MEMBER_I32(R, email_pic_enable, "email_pic_enable"), MEMBER_TEXT(R, tri_channels_pic, "tri_channels_pic"), \
+        MEMBER_I32(R, audio_id, "audio_id"), MEMBER_I32(R, http_notification_interval, "http_notification_interval")

@@ -5,6 +5,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 
 // Motion record: one per channel.
 struct MotionRecord {
@@ -53,3 +54,17 @@ RECORD_OFFSET(MotionRecord, email_pic_enable, 620);
 RECORD_OFFSET(MotionRecord, tri_channels_pic, 624);
 RECORD_OFFSET(MotionRecord, audio_id, 692);
 RECORD_OFFSET(MotionRecord, http_notification_interval, 696);
+RECORD_MEMBERS(MotionRecord, MEMBER_I32(MotionRecord, chnid, "id"), MEMBER_I32(MotionRecord, enable, "enable"),
+    MEMBER_I32(MotionRecord, sensitivity, "sensitivity"),
+    MEMBER_U32(MotionRecord, tri_channel_mask, "tri_channel_mask"),
+    MEMBER_I32(MotionRecord, tri_alarms, "tri_alarms"), MEMBER_TEXT(MotionRecord, motion_table, "motion_table"),
+    MEMBER_I32(MotionRecord, interval, "interval"), MEMBER_I32(MotionRecord, enable_qx, "enable_qx"),
+    MEMBER_TEXT(MotionRecord, tri_channels, "tri_channels"), MEMBER_I32(MotionRecord, email_enable, "email_enable"),
+    MEMBER_I32(MotionRecord, email_interval, "email_interval"), MEMBER_TEXT_AT(MotionRecord, tri_chn_alarms, 0),
+    MEMBER_TEXT_AT(MotionRecord, tri_chn_alarms, 1), MEMBER_I32(MotionRecord, ptz_interval, "ptz_interval"),
+    MEMBER_I32(MotionRecord, alarmout_interval, "alarmout_interval"),
+    MEMBER_I32(MotionRecord, white_interval, "white_interval"),
+    MEMBER_I32(MotionRecord, email_pic_enable, "email_pic_enable"),
+    MEMBER_TEXT(MotionRecord, tri_channels_pic, "tri_channels_pic"), MEMBER_I32(MotionRecord, audio_id, "audio_id"),
+    MEMBER_I32(MotionRecord, http_notification_interval, "http_notification_interval"))
+

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 // IPv4 settings of one interface: the bonded interface, port 1 or port 2.
 struct NetIpv4Settings {
@@ -34,6 +35,14 @@ struct NetIpv6Settings {
 RECORD_SIZE(NetIpv6Settings, 144);
 RECORD_OFFSET(NetIpv6Settings, prefix, 64);
 RECORD_OFFSET(NetIpv6Settings, gateway, 80);
+// The members of an IPv4 or IPv6 settings block inside a record, named
+// "<block>.<member>".
+#define NET_IPV4_MEMBERS(R, b)                                                                                 \
+    MEMBER_I32(R, b.enable, #b ".enable"), MEMBER_I32(R, b.type, #b ".type"), MEMBER_TEXT(R, b.ip, #b ".ip"), \
+        MEMBER_TEXT(R, b.netmask, #b ".netmask"), MEMBER_TEXT(R, b.gateway, #b ".gateway"),                  \
+        MEMBER_TEXT(R, b.dns1, #b ".dns1"), MEMBER_TEXT(R, b.dns2, #b ".dns2"), MEMBER_I32(R, b.mtu, #b ".mtu")
+#define NET_IPV6_MEMBERS(R, b) \
+    MEMBER_TEXT(R, b.addr, #b ".addr"), MEMBER_TEXT(R, b.prefix, #b ".prefix"), MEMBER_TEXT(R, b.gateway, #b ".gateway")
 
 // Network mode 0 runs the two ports as independent interfaces; modes 1 and
 // 2 bond them into one (mode 2 with a primary port). Both sets are kept.
@@ -86,6 +95,14 @@ RECORD_OFFSET(NetworkRecord, bond_v6.prefix, 812);
 RECORD_OFFSET(NetworkRecord, bond_v6.gateway, 828);
 RECORD_OFFSET(NetworkRecord, bond_v6_type, 892);
 RECORD_OFFSET(NetworkRecord, default_route, 896);
+RECORD_MEMBERS(NetworkRecord, MEMBER_I32(NetworkRecord, mode, "mode"),
+    MEMBER_TEXT(NetworkRecord, host_name, "host_name"), MEMBER_I32(NetworkRecord, primary_net, "primary_net"),
+    NET_IPV4_MEMBERS(NetworkRecord, bond), NET_IPV4_MEMBERS(NetworkRecord, port1),
+    NET_IPV4_MEMBERS(NetworkRecord, port2), NET_IPV6_MEMBERS(NetworkRecord, port1_v6),
+    NET_IPV6_MEMBERS(NetworkRecord, port2_v6), MEMBER_I32(NetworkRecord, port1_v6_type, "port1_v6_type"),
+    MEMBER_I32(NetworkRecord, port2_v6_type, "port2_v6_type"), NET_IPV6_MEMBERS(NetworkRecord, bond_v6),
+    MEMBER_I32(NetworkRecord, bond_v6_type, "bond_v6_type"),
+    MEMBER_I32(NetworkRecord, default_route, "default_route"))
 
 // Clock settings; the core daemon sets the clock from them.
 struct TimeRecord {
@@ -106,6 +123,11 @@ RECORD_OFFSET(TimeRecord, ntp_server, 72);
 RECORD_OFFSET(TimeRecord, sync_enable, 136);
 RECORD_OFFSET(TimeRecord, sync_interval, 140);
 RECORD_OFFSET(TimeRecord, sync_pc, 144);
+RECORD_MEMBERS(TimeRecord, MEMBER_I32(TimeRecord, ntp_enable, "ntp_enable"),
+    MEMBER_I32(TimeRecord, dst_enable, "dst_enable"), MEMBER_TEXT(TimeRecord, time_zone, "time_zone"),
+    MEMBER_TEXT(TimeRecord, time_zone_name, "time_zone_name"), MEMBER_TEXT(TimeRecord, ntp_server, "ntp_server"),
+    MEMBER_I32(TimeRecord, sync_enable, "sync_enable"), MEMBER_I32(TimeRecord, sync_interval, "sync_interval"),
+    MEMBER_I32(TimeRecord, sync_pc, "sync_pc"))
 
 struct PppoeRecord {
     int32_t enable;
@@ -117,6 +139,9 @@ RECORD_SIZE(PppoeRecord, 136);
 RECORD_OFFSET(PppoeRecord, auto_connect, 4);
 RECORD_OFFSET(PppoeRecord, user_name, 8);
 RECORD_OFFSET(PppoeRecord, password, 72);
+RECORD_MEMBERS(PppoeRecord, MEMBER_I32(PppoeRecord, enable, "enable"),
+    MEMBER_I32(PppoeRecord, auto_connect, "auto_connect"), MEMBER_TEXT(PppoeRecord, user_name, "user_name"),
+    MEMBER_TEXT(PppoeRecord, password, "password"))
 
 struct DdnsRecord {
     int32_t enable;
@@ -140,6 +165,11 @@ RECORD_OFFSET(DdnsRecord, update_freq, 388);
 RECORD_OFFSET(DdnsRecord, http_port, 392);
 RECORD_OFFSET(DdnsRecord, rtsp_port, 396);
 RECORD_OFFSET(DdnsRecord, url, 400);
+RECORD_MEMBERS(DdnsRecord, MEMBER_I32(DdnsRecord, enable, "enable"), MEMBER_TEXT(DdnsRecord, domain, "domain"),
+    MEMBER_TEXT(DdnsRecord, user_name, "user_name"), MEMBER_TEXT(DdnsRecord, password, "password"),
+    MEMBER_TEXT(DdnsRecord, host_name, "host_name"), MEMBER_TEXT(DdnsRecord, free_dns_hash, "free_dns_hash"),
+    MEMBER_I32(DdnsRecord, update_freq, "update_freq"), MEMBER_I32(DdnsRecord, http_port, "http_port"),
+    MEMBER_I32(DdnsRecord, rtsp_port, "rtsp_port"), MEMBER_TEXT(DdnsRecord, url, "url"))
 
 enum { EMAIL_RECEIVERS = 3 };
 
@@ -177,6 +207,15 @@ RECORD_OFFSET(EmailRecord, tls, 392);
 RECORD_OFFSET(EmailRecord, attach, 396);
 RECORD_OFFSET(EmailRecord, capture_interval, 400);
 RECORD_OFFSET(EmailRecord, receivers, 404);
+#define EMAIL_RECEIVER_MEMBERS(R, i) \
+    MEMBER_TEXT(R, receivers[i].addr, "receivers" #i ".addr"), MEMBER_TEXT(R, receivers[i].name, "receivers" #i ".name")
+RECORD_MEMBERS(EmailRecord, MEMBER_I32(EmailRecord, enable, "enable"),
+    MEMBER_TEXT(EmailRecord, user_name, "user_name"), MEMBER_TEXT(EmailRecord, password, "password"),
+    MEMBER_TEXT(EmailRecord, smtp_server, "smtp_server"), MEMBER_I32(EmailRecord, smtp_port, "smtp_port"),
+    MEMBER_TEXT(EmailRecord, sender_addr, "sender_addr"), MEMBER_TEXT(EmailRecord, sender_name, "sender_name"),
+    MEMBER_I32(EmailRecord, tls, "tls"), MEMBER_I32(EmailRecord, attach, "attach"),
+    MEMBER_I32(EmailRecord, capture_interval, "capture_interval"), EMAIL_RECEIVER_MEMBERS(EmailRecord, 0),
+    EMAIL_RECEIVER_MEMBERS(EmailRecord, 1), EMAIL_RECEIVER_MEMBERS(EmailRecord, 2))
 
 // Service ports of the recorder, with the device host name shown beside
 // the e-mail settings.
@@ -199,3 +238,9 @@ RECORD_OFFSET(PortRecord, host_name, 20);
 RECORD_OFFSET(PortRecord, enable_host_name, 276);
 RECORD_OFFSET(PortRecord, https_port, 280);
 RECORD_OFFSET(PortRecord, pos_port, 284);
+RECORD_MEMBERS(PortRecord, MEMBER_I32(PortRecord, enable_ssh, "enable_ssh"),
+    MEMBER_I32(PortRecord, ssh_port, "ssh_port"), MEMBER_I32(PortRecord, http_port, "http_port"),
+    MEMBER_I32(PortRecord, rtsp_port, "rtsp_port"), MEMBER_I32(PortRecord, service_port, "service_port"),
+    MEMBER_TEXT(PortRecord, host_name, "host_name"), MEMBER_I32(PortRecord, enable_host_name, "enable_host_name"),
+    MEMBER_I32(PortRecord, https_port, "https_port"), MEMBER_I32(PortRecord, pos_port, "pos_port"))
+

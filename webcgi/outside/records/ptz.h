@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 constexpr int PTZ_TOURS = 8;          // tours per channel, numbered 1-8 in requests
 constexpr int PTZ_TOUR_ENTRIES = 48;  // presets per tour
@@ -22,6 +23,9 @@ RECORD_OFFSET(PtzSpeedRecord, pan_speed, 4);
 RECORD_OFFSET(PtzSpeedRecord, tilt_speed, 8);
 RECORD_OFFSET(PtzSpeedRecord, zoom_speed, 12);
 RECORD_OFFSET(PtzSpeedRecord, focus_speed, 16);
+RECORD_MEMBERS(PtzSpeedRecord, MEMBER_I32(PtzSpeedRecord, chnid, "id"),
+    MEMBER_I32(PtzSpeedRecord, pan_speed, "pan_speed"), MEMBER_I32(PtzSpeedRecord, tilt_speed, "tilt_speed"),
+    MEMBER_I32(PtzSpeedRecord, zoom_speed, "zoom_speed"), MEMBER_I32(PtzSpeedRecord, focus_speed, "focus_speed"))
 
 // Serial line of a PTZ dome on a channel.
 struct PtzPortRecord {
@@ -43,6 +47,11 @@ RECORD_OFFSET(PtzPortRecord, parity_type, 16);
 RECORD_OFFSET(PtzPortRecord, protocol, 20);
 RECORD_OFFSET(PtzPortRecord, address, 24);
 RECORD_OFFSET(PtzPortRecord, connect_type, 32);
+RECORD_MEMBERS(PtzPortRecord, MEMBER_I32(PtzPortRecord, chnid, "id"),
+    MEMBER_I32(PtzPortRecord, baud_rate, "baud_rate"), MEMBER_I32(PtzPortRecord, data_bits, "data_bits"),
+    MEMBER_I32(PtzPortRecord, stop_bits, "stop_bits"), MEMBER_I32(PtzPortRecord, parity_type, "parity_type"),
+    MEMBER_I32(PtzPortRecord, protocol, "protocol"), MEMBER_I32(PtzPortRecord, address, "address"),
+    MEMBER_I32(PtzPortRecord, connect_type, "connect_type"))
 
 // One stop of a tour as the store and the tour set request keep it:
 // preset, dwell time and speed side by side.

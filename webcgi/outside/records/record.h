@@ -6,6 +6,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 #include "outside/records/schedule.h"
 
 constexpr int QXDB_MAX_HOLIDAYS = 32;   // holiday ids 0-31
@@ -42,6 +43,13 @@ RECORD_OFFSET(HolidayRecord, end_mon, 292);
 RECORD_OFFSET(HolidayRecord, end_mday, 296);
 RECORD_OFFSET(HolidayRecord, end_mweek, 300);
 RECORD_OFFSET(HolidayRecord, end_wday, 304);
+RECORD_MEMBERS(HolidayRecord, MEMBER_I32(HolidayRecord, id, "id"), MEMBER_TEXT(HolidayRecord, name, "name"),
+    MEMBER_I32(HolidayRecord, enable, "enable"), MEMBER_I32(HolidayRecord, type, "type"),
+    MEMBER_I32(HolidayRecord, start_year, "start_year"), MEMBER_I32(HolidayRecord, start_mon, "start_mon"),
+    MEMBER_I32(HolidayRecord, start_mday, "start_mday"), MEMBER_I32(HolidayRecord, start_mweek, "start_mweek"),
+    MEMBER_I32(HolidayRecord, start_wday, "start_wday"), MEMBER_I32(HolidayRecord, end_year, "end_year"),
+    MEMBER_I32(HolidayRecord, end_mon, "end_mon"), MEMBER_I32(HolidayRecord, end_mday, "end_mday"),
+    MEMBER_I32(HolidayRecord, end_mweek, "end_mweek"), MEMBER_I32(HolidayRecord, end_wday, "end_wday"))
 
 // Recording settings of one channel. The reserved bytes belong to the core
 // daemon and are written back as read.
@@ -66,6 +74,13 @@ RECORD_OFFSET(RecordRecord, prev_record_duration, 52);
 RECORD_OFFSET(RecordRecord, post_record_on, 56);
 RECORD_OFFSET(RecordRecord, post_record_duration, 60);
 RECORD_OFFSET(RecordRecord, record_exp_date, 64);
+RECORD_MEMBERS(RecordRecord, MEMBER_I32(RecordRecord, chnid, "id"), MEMBER_I32(RecordRecord, mode, "mode"),
+    MEMBER_I32(RecordRecord, audio_enable, "audio_enable"),
+    MEMBER_I32(RecordRecord, prev_record_on, "prev_record_on"),
+    MEMBER_I32(RecordRecord, prev_record_duration, "prev_record_duration"),
+    MEMBER_I32(RecordRecord, post_record_on, "post_record_on"),
+    MEMBER_I32(RecordRecord, post_record_duration, "post_record_duration"),
+    MEMBER_I32(RecordRecord, record_exp_date, "record_exp_date"))
 
 // Weekly recording schedule of a channel: the day rows of a weekly schedule
 // (all 48 slots used; valid = whole-day enable, action = whole-day action

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 constexpr int QXDB_MAX_DISK_GROUPS = 16;   // groups 0 to 15
 
@@ -29,6 +30,11 @@ RECORD_OFFSET(EsataBackupRecord, recycle, 48);
 RECORD_OFFSET(EsataBackupRecord, channel, 52);
 RECORD_OFFSET(EsataBackupRecord, device, 120);
 RECORD_OFFSET(EsataBackupRecord, port, 124);
+RECORD_MEMBERS(EsataBackupRecord, MEMBER_I32(EsataBackupRecord, enable, "enable"),
+    MEMBER_TEXT(EsataBackupRecord, backup_time, "backup_time"),
+    MEMBER_I32(EsataBackupRecord, stream_type, "stream_type"), MEMBER_I32(EsataBackupRecord, file_type, "file_type"),
+    MEMBER_I32(EsataBackupRecord, recycle, "recycle"), MEMBER_TEXT(EsataBackupRecord, channel, "channel"),
+    MEMBER_I32(EsataBackupRecord, device, "device"), MEMBER_I32(EsataBackupRecord, port, "port"))
 
 // A disk group: which channels record to it. Also the payload of the
 // group-change notice (request 3436).
@@ -41,3 +47,6 @@ struct DiskGroupRecord {
 RECORD_SIZE(DiskGroupRecord, 136);
 RECORD_OFFSET(DiskGroupRecord, channels, 4);
 RECORD_OFFSET(DiskGroupRecord, channels2, 69);
+RECORD_MEMBERS(DiskGroupRecord, MEMBER_I32(DiskGroupRecord, group, "group"),
+    MEMBER_TEXT(DiskGroupRecord, channels, "channels"), MEMBER_TEXT(DiskGroupRecord, channels2, "channels2"))
+

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "nvr_records.h"
+#include "outside/records/members.h"
 
 constexpr int QXDB_MAX_ACCESS_FILTERS = 100;
 
@@ -32,6 +33,11 @@ RECORD_OFFSET(DisplayRecord, audio_stereo, 24);
 RECORD_OFFSET(DisplayRecord, sub_enable, 28);
 RECORD_OFFSET(DisplayRecord, sub_resolution, 32);
 RECORD_OFFSET(DisplayRecord, cur_control, 68);
+RECORD_MEMBERS(DisplayRecord, MEMBER_I32(DisplayRecord, main_resolution, "main_resolution"),
+    MEMBER_I32(DisplayRecord, hdmi_audio, "hdmi_audio"), MEMBER_I32(DisplayRecord, audio_output, "audio_output"),
+    MEMBER_I32(DisplayRecord, audio_volume, "audio_volume"), MEMBER_I32(DisplayRecord, audio_stereo, "audio_stereo"),
+    MEMBER_I32(DisplayRecord, sub_enable, "sub_enable"), MEMBER_I32(DisplayRecord, sub_resolution, "sub_resolution"),
+    MEMBER_I32(DisplayRecord, cur_control, "cur_control"))
 
 // UPnP port mapping; the core daemon fills the mapping states. The whole
 // record is also the payload of its change notice.
@@ -50,6 +56,11 @@ RECORD_OFFSET(UpnpRecord, external_http_port, 136);
 RECORD_OFFSET(UpnpRecord, http_status, 140);
 RECORD_OFFSET(UpnpRecord, external_rtsp_port, 144);
 RECORD_OFFSET(UpnpRecord, rtsp_status, 148);
+RECORD_MEMBERS(UpnpRecord, MEMBER_I32(UpnpRecord, enable, "enable"), MEMBER_I32(UpnpRecord, type, "type"),
+    MEMBER_I32(UpnpRecord, external_http_port, "external_http_port"),
+    MEMBER_I32(UpnpRecord, http_status, "http_status"),
+    MEMBER_I32(UpnpRecord, external_rtsp_port, "external_rtsp_port"),
+    MEMBER_I32(UpnpRecord, rtsp_status, "rtsp_status"))
 
 // One address (or range) of the access filter.
 struct AccessFilterEntry {
@@ -58,3 +69,6 @@ struct AccessFilterEntry {
 };
 RECORD_SIZE(AccessFilterEntry, 36);
 RECORD_OFFSET(AccessFilterEntry, address, 4);
+RECORD_MEMBERS(AccessFilterEntry, MEMBER_I32(AccessFilterEntry, address_type, "address_type"),
+    MEMBER_TEXT(AccessFilterEntry, address, "address"))
+

@@ -6,6 +6,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 
 constexpr int QXDB_MAX_USERS = 100;
 
@@ -44,6 +45,18 @@ RECORD_OFFSET(UserRecord, permission, 504);
 RECORD_OFFSET(UserRecord, remote_permission, 508);
 RECORD_OFFSET(UserRecord, channel_mask, 512);
 RECORD_OFFSET(UserRecord, enable, 4);
+RECORD_MEMBERS(UserRecord, MEMBER_I32(UserRecord, id, "id"), MEMBER_I32(UserRecord, enable, "enable"),
+    MEMBER_TEXT(UserRecord, name, "name"), MEMBER_TEXT(UserRecord, password, "password"),
+    MEMBER_I32(UserRecord, type, "type"), MEMBER_TEXT(UserRecord, local_liveview, "local_liveview"),
+    MEMBER_TEXT(UserRecord, local_playback, "local_playback"),
+    MEMBER_TEXT(UserRecord, remote_liveview, "remote_liveview"),
+    MEMBER_TEXT(UserRecord, remote_playback, "remote_playback"), MEMBER_TEXT(UserRecord, created, "created"),
+    MEMBER_FLAGS(UserRecord, local_rights, "local_rights"), MEMBER_FLAGS(UserRecord, remote_rights, "remote_rights"),
+    MEMBER_I32(UserRecord, permission, "permission"), MEMBER_I32(UserRecord, remote_permission, "remote_permission"),
+    qxdb::Field{"channel_mask0", offsetof(UserRecord, channel_mask), 4, qxdb::FIELD_U32},
+    qxdb::Field{"channel_mask1", offsetof(UserRecord, channel_mask) + 4, 4, qxdb::FIELD_U32},
+    qxdb::Field{"channel_mask2", offsetof(UserRecord, channel_mask) + 8, 4, qxdb::FIELD_U32},
+    qxdb::Field{"channel_mask3", offsetof(UserRecord, channel_mask) + 12, 4, qxdb::FIELD_U32})
 
 // Preset user: one per slot 0-99; enable 0 = unused entry.
 struct PresetUserRecord {
@@ -63,3 +76,9 @@ RECORD_OFFSET(PresetUserRecord, password, 72);
 RECORD_OFFSET(PresetUserRecord, type, 108);
 RECORD_OFFSET(PresetUserRecord, permission, 112);
 RECORD_OFFSET(PresetUserRecord, remote_permission, 116);
+RECORD_MEMBERS(PresetUserRecord, MEMBER_I32(PresetUserRecord, id, "id"),
+    MEMBER_I32(PresetUserRecord, enable, "enable"), MEMBER_TEXT(PresetUserRecord, name, "name"),
+    MEMBER_TEXT(PresetUserRecord, password, "password"), MEMBER_I32(PresetUserRecord, type, "type"),
+    MEMBER_I32(PresetUserRecord, permission, "permission"),
+    MEMBER_I32(PresetUserRecord, remote_permission, "remote_permission"))
+

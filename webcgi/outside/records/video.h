@@ -5,6 +5,7 @@
 
 #include "nvr_records.h"
 #include "outside/records/files.h"
+#include "outside/records/members.h"
 
 // Video-loss settings of a channel: one per channel.
 struct VideoLostRecord {
@@ -35,3 +36,12 @@ RECORD_OFFSET(VideoLostRecord, alarmout_interval, 164);
 RECORD_OFFSET(VideoLostRecord, white_interval, 168);
 RECORD_OFFSET(VideoLostRecord, audio_id, 172);
 RECORD_OFFSET(VideoLostRecord, http_notification_interval, 176);
+RECORD_MEMBERS(VideoLostRecord, MEMBER_I32(VideoLostRecord, chnid, "id"),
+    MEMBER_I32(VideoLostRecord, enable, "enable"), MEMBER_I32(VideoLostRecord, tri_alarms, "tri_alarms"),
+    MEMBER_I32(VideoLostRecord, interval, "interval"), MEMBER_I32(VideoLostRecord, email_enable, "email_enable"),
+    MEMBER_I32(VideoLostRecord, email_interval, "email_interval"), MEMBER_TEXT_AT(VideoLostRecord, tri_chn_alarms, 0),
+    MEMBER_TEXT_AT(VideoLostRecord, tri_chn_alarms, 1), MEMBER_I32(VideoLostRecord, ptz_interval, "ptz_interval"),
+    MEMBER_I32(VideoLostRecord, alarmout_interval, "alarmout_interval"),
+    MEMBER_I32(VideoLostRecord, white_interval, "white_interval"), MEMBER_I32(VideoLostRecord, audio_id, "audio_id"),
+    MEMBER_I32(VideoLostRecord, http_notification_interval, "http_notification_interval"))
+
