@@ -326,7 +326,7 @@ void on_get_capture_file(const char *text)
     std::string dir_word = path_word(dir);
     char cmd[512];
     snprintf(cmd, sizeof cmd, "cd %s && tar -cf - %s*.pcap", dir_word.c_str(), name);
-    int packed = safe_run_to_fd(cmd, fd);
+    int packed = web_system_to_fd(cmd, fd);
     cgi_log("OnState.c", 663, "", "real_name:%s", archive.c_str());
     bool placed = packed == 0 && rename(real_made.c_str(), real_archive.c_str()) == 0;
     FILE *f = placed && lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "rb") : nullptr;

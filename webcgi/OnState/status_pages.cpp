@@ -32,7 +32,7 @@ int bounded(int count)
 int channel_count()
 {
     int32_t n = get_param_int(CONFIG_DB_PATH, "max_cameras", 32);
-    return n < 0 ? 0 : n > STATE_MAX_CHANNELS ? STATE_MAX_CHANNELS : n;
+    return cgi_count_within(n, STATE_MAX_CHANNELS);
 }
 
 int bit_of(uint64_t mask, int bit)
@@ -104,9 +104,7 @@ void answer_netif_list(int count, const void *payload, void (*add)(json_object *
         add(o, record_at<R>(payload, i));
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "netif", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("netif", list);
 }
 
 void add_netif(json_object *o, const NetifStatusRecord &r)
@@ -178,8 +176,8 @@ bool read_alarm_page(AlarmPageStore *s)
     s->channels = channel_count();
     int32_t ins = get_param_int(CONFIG_DB_PATH, "alarm_in", 16);
     int32_t outs = get_param_int(CONFIG_DB_PATH, "alarm_out", 4);
-    s->alarm_ins = ins < 0 ? 0 : ins > QXDB_MAX_ALARM_INS ? QXDB_MAX_ALARM_INS : ins;
-    s->alarm_outs = outs < 0 ? 0 : outs > QXDB_MAX_ALARM_OUTS ? QXDB_MAX_ALARM_OUTS : outs;
+    s->alarm_ins = cgi_count_within(ins, QXDB_MAX_ALARM_INS);
+    s->alarm_outs = cgi_count_within(outs, QXDB_MAX_ALARM_OUTS);
     for (int k = 0; k < STATE_CAM_ALARM_INS; k++)
         if (read_alarm_chnIn_event_names(CONFIG_DB_PATH, k, s->in_names[k]) != 0)
             return false;
@@ -332,9 +330,7 @@ void on_memory_info_cb(int count, const void *payload)
     if (count < 1 || !payload)
         return;
     MemoryRecord m = record_at<MemoryRecord>(payload, 0);
-    json_object *answer = json_object_new_object();
-    cgi_fields_answer(answer, kMemoryFields, &m);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(kMemoryFields, &m);
 }
 
 // One object per channel up to "max_cameras"; the reply's records come in
@@ -377,9 +373,7 @@ void on_ipc_status_cb(int count, const void *payload)
         }
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "IPC", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("IPC", list);
 }
 
 void on_alarm_status_cb(int count, const void *payload)

@@ -65,7 +65,5 @@ void on_get_exposure_list(const char *req)
         cgi_json_add_int(o, "gainLevel", pairs[i].gain_level);
         json_object_array_add(list, o);
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "exposure", list);
-    cgi_writeback_json(o);
+    cgi_writeback_member("exposure", list);
 }

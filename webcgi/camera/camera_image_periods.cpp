@@ -81,9 +81,7 @@ void on_get_image_periods_cb(int count, const void *payload)
         cgi_fields_answer(o, kPeriodFields, &r.period[i]);
         json_object_array_add(image, o);
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "image", image);
-    cgi_writeback_json(o);
+    cgi_writeback_member("image", image);
 }
 
 void on_set_image_period(const char *req)

@@ -23,22 +23,29 @@ json_object *slot_object(const char (&start)[32], const char (&end)[32], int32_t
     return o;
 }
 
+// Answers {"schedule": days 0-6, each an array of `slots` objects made by
+// slot(day, slot)}.
+template <typename Slot>
+void answer_week(int slots, Slot slot)
+{
+    json_object *days = json_object_new_array();
+    for (int d = 0; d < CAM_SCHEDULE_DAYS; d++) {
+        json_object *day = json_object_new_array();
+        for (int s = 0; s < slots; s++)
+            json_object_array_add(day, slot(d, s));
+        json_object_array_add(days, day);
+    }
+    cgi_writeback_member("schedule", days);
+}
+
 void answer_image_schedule(const void *payload, int slots)
 {
     ImageScheduleReply r;
     memcpy(&r, payload, sizeof r);
-    json_object *days = json_object_new_array();
-    for (int d = 0; d < CAM_SCHEDULE_DAYS; d++) {
-        json_object *day = json_object_new_array();
-        for (int s = 0; s < slots; s++) {
-            const ScheduleSegment &seg = r.day[d].seg[s];
-            json_object_array_add(day, slot_object(seg.start_time, seg.end_time, seg.action_type));
-        }
-        json_object_array_add(days, day);
-    }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "schedule", days);
-    cgi_writeback_json(o);
+    answer_week(slots, [&r](int d, int s) {
+        const ScheduleSegment &seg = r.day[d].seg[s];
+        return slot_object(seg.start_time, seg.end_time, seg.action_type);
+    });
 }
 
 // Calls fill(day, slot, item) for the first 10 slot arrays of days 0-6 of
@@ -78,26 +85,40 @@ int32_t item_int(json_object *item, size_t i)
     return i < json_object_array_length(item) ? json_object_get_int(json_object_array_get_idx(item, i)) : 0;
 }
 
-void set_image_schedule(const char *req, int32_t code)
+// The first three items of a slot array: start, end and action.
+template <typename Slot>
+void read_slot(json_object *item, Slot &slot)
+{
+    item_text(item, 0, slot.start_time);
+    item_text(item, 1, slot.end_time);
+    slot.action_type = item_int(item, 2);
+}
+
+// A schedule sent to the cameras: the week read into a cleared record by
+// fill(rec, day, slot, item), the channels, then the notice and "OK".
+template <typename Set, typename Fill>
+void set_schedule(const char *req, int32_t code, int32_t size, Fill fill)
 {
     CgiJsonRequest rq(req);
     if (!rq.obj)
         return;
-    ImageScheduleSet rec;
+    Set rec;
     memset(&rec, 0, sizeof rec);
-    bool ok = read_schedule(rq.obj, [&rec](size_t d, size_t s, json_object *item) {
-        ScheduleSegment &seg = rec.day[d].seg[s];
-        item_text(item, 0, seg.start_time);
-        item_text(item, 1, seg.end_time);
-        seg.action_type = item_int(item, 2);
-    });
-    if (!ok) {
+    if (!read_schedule(rq.obj, [&](size_t d, size_t s, json_object *item) { fill(rec, d, s, item); })) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
     camera_channel_list(rq.obj, "channel", rec.channels);
-    cgi_notify(code, &rec, CAM_IMAGE_SCHEDULE_SET_SIZE);
+    cgi_notify(code, &rec, size);
     cgi_writeback_webserver(CGI_TEXT, "OK");
+}
+
+void set_image_schedule(const char *req, int32_t code)
+{
+    set_schedule<ImageScheduleSet>(req, code, CAM_IMAGE_SCHEDULE_SET_SIZE,
+                                   [](ImageScheduleSet &rec, size_t d, size_t s, json_object *item) {
+                                       read_slot(item, rec.day[d].seg[s]);
+                                   });
 }
 
 void get_schedule(const char *req, int32_t code)
@@ -148,21 +169,13 @@ void on_get_exposure_schedule_cb(int count, const void *payload)
         return;
     ExposureScheduleReply r;
     memcpy(&r, payload, sizeof r);
-    json_object *days = json_object_new_array();
-    for (int d = 0; d < CAM_SCHEDULE_DAYS; d++) {
-        json_object *day = json_object_new_array();
-        for (int s = 0; s < kOtherReported; s++) {
-            const ExposureSlot &slot = r.day[d].slot[s];
-            json_object *o = slot_object(slot.start_time, slot.end_time, slot.action_type);
-            cgi_json_add_int(o, "exposureTime", slot.exposure_time);
-            cgi_json_add_int(o, "gainLevel", slot.gain_level);
-            json_object_array_add(day, o);
-        }
-        json_object_array_add(days, day);
-    }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "schedule", days);
-    cgi_writeback_json(o);
+    answer_week(kOtherReported, [&r](int d, int s) {
+        const ExposureSlot &slot = r.day[d].slot[s];
+        json_object *o = slot_object(slot.start_time, slot.end_time, slot.action_type);
+        cgi_json_add_int(o, "exposureTime", slot.exposure_time);
+        cgi_json_add_int(o, "gainLevel", slot.gain_level);
+        return o;
+    });
 }
 
 void on_set_image_schedule(const char *req)
@@ -177,24 +190,11 @@ void on_set_image_schedule2(const char *req)
 
 void on_set_exposure_schedule(const char *req)
 {
-    CgiJsonRequest rq(req);
-    if (!rq.obj)
-        return;
-    ExposureScheduleSet rec;
-    memset(&rec, 0, sizeof rec);
-    bool ok = read_schedule(rq.obj, [&rec](size_t d, size_t s, json_object *item) {
-        ExposureSlot &slot = rec.day[d].slot[s];
-        item_text(item, 0, slot.start_time);
-        item_text(item, 1, slot.end_time);
-        slot.action_type = item_int(item, 2);
-        slot.exposure_time = item_int(item, 3);
-        slot.gain_level = item_int(item, 4);
-    });
-    if (!ok) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    camera_channel_list(rq.obj, "channel", rec.channels);
-    cgi_notify(CAM_REQ_EXPOSE_SCHED_SET, &rec, CAM_EXPOSURE_SCHEDULE_SET_SIZE);
-    cgi_writeback_webserver(CGI_TEXT, "OK");
+    set_schedule<ExposureScheduleSet>(req, CAM_REQ_EXPOSE_SCHED_SET, CAM_EXPOSURE_SCHEDULE_SET_SIZE,
+                                      [](ExposureScheduleSet &rec, size_t d, size_t s, json_object *item) {
+                                          ExposureSlot &slot = rec.day[d].slot[s];
+                                          read_slot(item, slot);
+                                          slot.exposure_time = item_int(item, 3);
+                                          slot.gain_level = item_int(item, 4);
+                                      });
 }

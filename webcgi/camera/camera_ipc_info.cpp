@@ -10,6 +10,7 @@
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
+#include "web_utils/query_route.h"
 #include "web_utils/response.h"
 #include "web_utils/schedule_codec.h"
 #include "web_utils/set_route.h"
@@ -36,10 +37,7 @@ int32_t page_channel(json_object *obj, int range_error = CGI_JSON)
 // The pages that send the channel id alone.
 void ask_channel(const char *req, int32_t code)
 {
-    CgiJsonRequest rq(req);
-    int32_t chn = page_channel(rq.obj);
-    if (chn >= 0)
-        cgi_query(on_camera_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
+    cgi_query_channel(req, on_camera_ipc_callback, code);
 }
 
 const JsonField kTrackingFields[] = {
@@ -96,12 +94,6 @@ const JsonField kDetectionFields[] = {
     JF_ANY_INT(CameraDetectionRecord, adaptability, "adaptability"),
     JF_TEXT(CameraDetectionRecord, map_mask, "map_mask"),
 };
-
-// A count of a reply, within 0..cap.
-int bounded(int32_t n, int cap)
-{
-    return n < 0 ? 0 : n > cap ? cap : n;
-}
 
 } // namespace
 
@@ -229,13 +221,13 @@ void on_get_ipc_audio_info_cb(int count, const void *payload)
     cgi_fields_answer(config, kAudioConfigFields, &a.config);
     json_object_object_add(o, "config", config);
     json_object *options = json_object_new_array();
-    for (int i = 0; i < bounded(a.option_count, CAM_AUDIO_OPTIONS); i++) {
+    for (int i = 0; i < cgi_count_within(a.option_count, CAM_AUDIO_OPTIONS); i++) {
         const AudioOption &opt = a.options[i];
         json_object *rates = json_object_new_array();
-        for (int r = 0; r < bounded(opt.rate_count, CAM_AUDIO_RATES); r++) {
+        for (int r = 0; r < cgi_count_within(opt.rate_count, CAM_AUDIO_RATES); r++) {
             const AudioSampleRate &rate = opt.rates[r];
             json_object *bitrates = json_object_new_array();
-            for (int b = 0; b < bounded(rate.bitrate_count, CAM_AUDIO_BITRATES); b++)
+            for (int b = 0; b < cgi_count_within(rate.bitrate_count, CAM_AUDIO_BITRATES); b++)
                 json_object_array_add(bitrates, json_object_new_int(rate.bitrates[b]));
             json_object *ro = json_object_new_object();
             cgi_json_add_int(ro, "sampleRateValue", rate.value);

@@ -154,7 +154,5 @@ void on_get_channel_names(const char *)
         cgi_json_add_text(o, "name", osd.name);
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "IPC", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("IPC", list);
 }

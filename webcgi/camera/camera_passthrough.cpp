@@ -98,9 +98,7 @@ void on_web_get_ipc_model_type_cb(int count, const void *payload)
     int32_t type;
     if (!cgi_reply_status(count, payload, &type))
         return;
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "type", type);
-    cgi_writeback_json(o);
+    cgi_writeback_int("type", type);
 }
 
 void on_web_sendto_qt_cmd(const char *req)
@@ -123,9 +121,7 @@ void on_sendto_qt_cmd_cb(int count, const void *payload)
         return;
     const char *text = static_cast<const char *>(payload) + CAM_QT_RESULT_OFFSET;
     size_t room = static_cast<size_t>(count) - CAM_QT_RESULT_OFFSET;
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "result", json_object_new_string_len(text, static_cast<int>(strnlen(text, room))));
-    cgi_writeback_json(o);
+    cgi_writeback_member("result", json_object_new_string_len(text, static_cast<int>(strnlen(text, room))));
 }
 
 void on_web_get_chip_code(const char *)
@@ -159,9 +155,7 @@ void on_get_motion_status_cb(int count, const void *payload)
     for (int i = 0; i < QXDB_MAX_CHANNELS; i++)
         text[i] = (mask >> i) & 1u ? '1' : '0';
     text[QXDB_MAX_CHANNELS] = '\0';
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "Motion", json_object_new_string(text));
-    cgi_writeback_json(o);
+    cgi_writeback_member("Motion", json_object_new_string(text));
 }
 
 void on_web_get_channels_model(const char *)
@@ -191,9 +185,7 @@ void on_get_channels_model_cb(int count, const void *payload)
         memcpy(&m, &models[i], sizeof m);
         json_object_array_add(list, channel_model_object(m));
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "IPC", list);
-    cgi_writeback_json(o);
+    cgi_writeback_member("IPC", list);
 }
 
 void on_get_ipc_type_cb(int count, const void *payload)

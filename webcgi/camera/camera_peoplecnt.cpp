@@ -168,9 +168,7 @@ void on_cgi_get_peoplecnt_settings(const char *req)
         }
         json_object_array_add(list, g);
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "groups", list);
-    cgi_writeback_json(o);
+    cgi_writeback_member("groups", list);
 }
 
 void on_cgi_set_peoplecnt_settings(const char *req)

@@ -61,7 +61,5 @@ void on_get_ipc_protocols(const char *)
         json_object_object_add(o, "models", models_of(p.id));
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "protocols", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("protocols", list);
 }

@@ -82,7 +82,5 @@ void on_cgi_set_report_auto_backup(const char *req)
 void on_set_report_auto_backup_cb(int, const void *)
 {
     // The daemon's answer carries nothing the page shows.
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", 0);
-    cgi_writeback_json(o);
+    cgi_writeback_int("res", 0);
 }

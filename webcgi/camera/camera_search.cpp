@@ -124,8 +124,7 @@ void on_modify_camera_network(const char *req)
 {
     CgiJsonRequest rq(req);
     CameraNetChangeRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!rq.obj || cgi_fields_apply(rq.obj, kNetFields, &rec) < 0)
+    if (cgi_fields_read(rq.obj, kNetFields, &rec) < 0)
         return;
     cut_password(&rec);
     cgi_query(on_camera_ipc_callback, CAM_REQ_NET_CHANGE, &rec, sizeof rec, CGI_JSON);
@@ -180,7 +179,7 @@ void on_get_network_modify_result_cb(int count, const void *payload)
         return;
     CameraNetResultRecord rec;
     memcpy(&rec, payload, sizeof rec);
-    int32_t n = rec.count < 0 ? 0 : rec.count > CAM_NET_RESULTS ? CAM_NET_RESULTS : rec.count;
+    int32_t n = cgi_count_within(rec.count, CAM_NET_RESULTS);
     json_object *list = json_object_new_array();
     for (int32_t i = 0; i < n; i++) {
         json_object *o = json_object_new_object();
@@ -188,7 +187,5 @@ void on_get_network_modify_result_cb(int count, const void *payload)
         cgi_json_add_int(o, "result", rec.entries[i].result);
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "IPC", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("IPC", list);
 }

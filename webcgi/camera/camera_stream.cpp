@@ -297,9 +297,7 @@ void on_set_camera_stream_cb(int count, const void *payload)
     for (int i = 0; i < QXDB_MAX_CHANNELS; i++)
         res[i] = (result.mask >> i) & 1u ? '1' : '0';
     res[QXDB_MAX_CHANNELS] = '\0';
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "res", json_object_new_string(res));
-    cgi_writeback_json(o);
+    cgi_writeback_member("res", json_object_new_string(res));
 }
 
 void on_cgi_get_ipc_event_stream(const char *req)
@@ -341,7 +339,5 @@ void on_set_ipc_event_stream_cb(int count, const void *payload)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", result);
-    cgi_writeback_json(o);
+    cgi_writeback_int("res", result);
 }

@@ -8,6 +8,7 @@
 #include "cgi.h"
 #include "dispatchreq/dispatchreq.h"
 #include "nvr_root.h"
+#include "web_utils/safe_file.h"
 
 // Routes that take no file from this step ("/1010" is not even parsed).
 static bool is_special_upload(const char *path)
@@ -23,23 +24,6 @@ static void base_name(const char *client, char *out, size_t size)
         if (*p == '/' || *p == '\\')
             b = p + 1;
     snprintf(out, size, "%s", b);
-}
-
-// Names the recorder keeps in /tmp for itself: markers that routes and the
-// core daemon trust ("/tmp/qxcore", the download busy marker, the export's
-// pointer file), the request lock, work files and the intake's own
-// temporaries. An upload may not take one of them, nor any hidden name: the
-// rename would replace the file, and a planted marker would be believed.
-static bool reserved_name(const char *base)
-{
-    static const char *const kReserved[] = {"qxcore",  "pbdownload",   "cgilockfile", "tmp_diagnostic",
-                                            "oem.zip", "chipinfo.txt", "port",        "log"};
-    if (base[0] == '.' || strncmp(base, "cgic", 4) == 0)
-        return true;
-    for (const char *r : kReserved)
-        if (strcmp(base, r) == 0)
-            return true;
-    return false;
 }
 
 // The text after "param:" in the query, up to the next '&'.
@@ -80,7 +64,7 @@ void cgiDealUpload()
     bool keeps_temporary = strcmp(path, "/1019") == 0 || strcmp(path, "/oem") == 0;
     // The renamed file must stay in /tmp ("", "." and ".." would name the
     // directory itself or its parent) and leave the system's files be.
-    if (!special && !keeps_temporary && (!base[0] || reserved_name(base)))
+    if (!special && !keeps_temporary && safe_reserved_tmp_name(base))
         return;
 
     cgiFormEntry *file = cgiFormEntryFindFirst("file");

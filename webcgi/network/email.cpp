@@ -12,11 +12,6 @@
 
 namespace {
 
-enum {
-    LOG_SUB_NETWORK = 204,
-    LOG_PARAM_EMAIL = 917,
-};
-
 // In answer order.
 const JsonField kEmailFields[] = {
     JF_ANY_INT(EmailRecord, enable, "enable"),

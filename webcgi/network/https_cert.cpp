@@ -201,8 +201,7 @@ void on_set_ssl_create(const char *req)
 {
     CgiJsonRequest body(req);
     SslCreateRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!body.obj || cgi_fields_apply(body.obj, kCreateFields, &rec) < 0)
+    if (cgi_fields_read(body.obj, kCreateFields, &rec) < 0)
         return;
     if (rec.install_type == 0)
         cgi_fields_apply(body.obj, kCreateValidity, &rec);
@@ -342,7 +341,5 @@ void on_set_https_enable(const char *req)
 
 void on_get_https_enable(const char *)
 {
-    json_object *out = json_object_new_object();
-    cgi_json_add_int(out, "enable", get_param_int(CONFIG_DB_PATH, kHttpsParam, 0));
-    cgi_writeback_json(out);
+    cgi_writeback_int("enable", get_param_int(CONFIG_DB_PATH, kHttpsParam, 0));
 }

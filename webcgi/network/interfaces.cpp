@@ -17,10 +17,6 @@
 namespace {
 
 enum {
-    LOG_SUB_NETWORK = 204,
-    LOG_PARAM_NETWORK = 914,
-    LOG_MAIN_IP_CONFLICT = 32,
-    LOG_SUB_IP_CONFLICT = 406,
     IPV6_TYPE_NO_GATEWAY = 2,   // the gateway of this type is never set by a request
     IPV4_HEAD_ROWS = 5,         // enable to gateway; the DNS servers and MTU follow the MAC
 };
@@ -264,7 +260,5 @@ void on_get_mac_info(const char *)
             text[n++] = ':';
     }
     text[n] = '\0';
-    json_object *out = json_object_new_object();
-    json_object_object_add(out, "mac0", json_object_new_string(text));
-    cgi_writeback_json(out);
+    cgi_writeback_member("mac0", json_object_new_string(text));
 }

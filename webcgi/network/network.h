@@ -14,6 +14,22 @@
 // Reply callback of every daemon request this module waits for.
 void on_network_ipc_callback(int32_t unused, const QxMsgHead *head, const void *payload);
 
+// Operation-log codes of the module's pages.
+enum {
+    LOG_MAIN_IP_CONFLICT = 32,
+    LOG_SUB_REBOOT = 200,
+    LOG_SUB_NETWORK = 204,      // network settings changed
+    LOG_SUB_TIME = 225,
+    LOG_SUB_IP_CONFLICT = 406,
+    LOG_PARAM_NONE = 900,
+    LOG_PARAM_TIME = 900,
+    LOG_PARAM_NETWORK = 914,
+    LOG_PARAM_PPPOE = 915,
+    LOG_PARAM_DDNS = 916,
+    LOG_PARAM_EMAIL = 917,
+    LOG_PARAM_PORTS = 918,
+};
+
 // Daemon requests of the module.
 enum {
     NET_REQ_TIME_SET = 1701,          // NetText: the manual time in quotes, or empty; wait, reply 6701

@@ -170,9 +170,7 @@ void on_get_p2p_info_cb(int, const void *payload)
 {
     P2pStateReply state;
     memcpy(&state, payload, sizeof state);
-    json_object *out = json_object_new_object();
-    cgi_fields_answer(out, kStateFields, &state);
-    cgi_writeback_json(out);
+    cgi_fields_writeback(kStateFields, &state);
 }
 
 void on_set_p2p_info(const char *req)

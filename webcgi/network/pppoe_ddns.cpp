@@ -15,12 +15,6 @@
 
 namespace {
 
-enum {
-    LOG_SUB_NETWORK = 204,
-    LOG_PARAM_PPPOE = 915,
-    LOG_PARAM_DDNS = 916,
-};
-
 const JsonField kPppoeFields[] = {
     jf_required(JF_INT(PppoeRecord, enable, "enable", 0, 1)),
     JF_ANY_INT(PppoeRecord, auto_connect, "autoConnect"),
@@ -121,7 +115,5 @@ void on_get_ddns_state_cb(int count, const void *payload)
     int32_t state = 0;
     if (!cgi_reply_status(count, payload, &state))
         return;
-    json_object *out = json_object_new_object();
-    cgi_json_add_int(out, "status", state);
-    cgi_writeback_json(out);
+    cgi_writeback_int("status", state);
 }

@@ -20,10 +20,6 @@
 namespace {
 
 enum {
-    LOG_SUB_NETWORK = 204,
-    LOG_PARAM_PORTS = 918,
-    LOG_SUB_REBOOT = 200,
-    LOG_PARAM_NONE = 900,
     POE_FIRST_PORT = 23001,
     PUSH_ALARMIN_DEFAULT = 65535,
 };
@@ -89,7 +85,7 @@ bool port_in_use(int32_t port)
         return true;
     char cmd[128];
     snprintf(cmd, sizeof cmd, "netstat -an | grep \"0.0.0.0:%d \"", static_cast<int>(port));
-    safe_run_to_fd(cmd, fd);
+    web_system_to_fd(cmd, fd);
     const std::string scratch = nvr_path(made);
     FILE *f = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
     if (!f) {
@@ -252,7 +248,5 @@ void on_set_port_info(const char *req)
 
 void on_get_poe_num(const char *)
 {
-    json_object *out = json_object_new_object();
-    cgi_json_add_int(out, "max_poe_num", get_param_int(CONFIG_DB_PATH, "max_poe_num", 0));
-    cgi_writeback_json(out);
+    cgi_writeback_int("max_poe_num", get_param_int(CONFIG_DB_PATH, "max_poe_num", 0));
 }

@@ -59,9 +59,7 @@ void net_answer_res(int count, const void *payload)
     int32_t status = 0;
     if (!cgi_reply_status(count, payload, &status))
         return;
-    json_object *out = json_object_new_object();
-    cgi_json_add_int(out, "res", status);
-    cgi_writeback_json(out);
+    cgi_writeback_int("res", status);
 }
 
 void on_get_snmp_info(const char *)
@@ -100,9 +98,7 @@ void on_set_snmp_info(const char *req)
 
 void on_get_access_info(const char *)
 {
-    json_object *out = json_object_new_object();
-    cgi_json_add_int(out, "access", get_param_int(CONFIG_DB_PATH, "ch_access", 0));
-    cgi_writeback_json(out);
+    cgi_writeback_int("access", get_param_int(CONFIG_DB_PATH, "ch_access", 0));
 }
 
 void on_get_multicast_info(const char *)
@@ -112,9 +108,7 @@ void on_get_multicast_info(const char *)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *out = json_object_new_object();
-    cgi_fields_answer(out, kMulticastFields, &mc);
-    cgi_writeback_json(out);
+    cgi_fields_writeback(kMulticastFields, &mc);
 }
 
 void on_set_multicast_info(const char *req)

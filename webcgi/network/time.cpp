@@ -13,8 +13,6 @@
 namespace {
 
 enum {
-    LOG_SUB_TIME = 225,
-    LOG_PARAM_TIME = 900,
     FAILOVER_NO_MANUAL_TIME = 2,   // this failover mode never sets the clock by hand
 };
 

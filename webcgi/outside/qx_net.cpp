@@ -83,15 +83,8 @@ bool all_zero_hex(const char *hex)
 // The host's kernel answer to SIOCGIFADDR.
 int kernel_ifaddr(const char *ifname, char *text, size_t size)
 {
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return -1;
     struct ifreq ifr;
-    memset(&ifr, 0, sizeof ifr);
-    snprintf(ifr.ifr_name, sizeof ifr.ifr_name, "%s", ifname);
-    int rc = ioctl(s, SIOCGIFADDR, &ifr);
-    close(s);
-    if (rc != 0 || ifr.ifr_addr.sa_family != AF_INET)
+    if (net_ifreq(ifname, SIOCGIFADDR, &ifr) != 0 || ifr.ifr_addr.sa_family != AF_INET)
         return -1;
     struct sockaddr_in sin;
     memcpy(&sin, &ifr.ifr_addr, sizeof sin);
@@ -205,6 +198,18 @@ int net_get_ipv6_gateway2(int any_route, const char *ifname, char *gateway, int 
     }
     fclose(f);
     return rc;
+}
+
+int net_ifreq(const char *ifname, unsigned long request, struct ifreq *ifr)
+{
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    memset(ifr, 0, sizeof *ifr);
+    snprintf(ifr->ifr_name, sizeof ifr->ifr_name, "%.15s", ifname);
+    int rc = ioctl(s, request, ifr);
+    close(s);
+    return rc == 0 ? 0 : -1;
 }
 
 int net_get_hwaddr(const char *ifname, char *mac, int size)

@@ -36,6 +36,11 @@ int net_get_ipv6_ifaddr(int learned, const char *ifname, char *addr, int addr_si
 // (gateway is then "").
 int net_get_ipv6_gateway2(int any_route, const char *ifname, char *gateway, int size);
 
+// Asks the kernel about the host's interface with one of the SIOCGIF*
+// requests: 0 with ifr filled in, or -1.
+struct ifreq;
+int net_ifreq(const char *ifname, unsigned long request, struct ifreq *ifr);
+
 // The hardware address of an interface as the kernel writes it
 // ("02:4b:7d:11:22:30"). 0, or -1 when it cannot be read.
 int net_get_hwaddr(const char *ifname, char *mac, int size);

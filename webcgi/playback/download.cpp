@@ -100,8 +100,7 @@ void on_download_record(const char *req)
 {
     CgiJsonRequest json(req);
     DownloadRequestRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!json.obj || cgi_fields_apply(json.obj, kDownloadFields, &rec) < 0)
+    if (cgi_fields_read(json.obj, kDownloadFields, &rec) < 0)
         return;
     if (download_busy()) {
         cgi_writeback_webserver(CGI_TEXT, "BUSY NOW");
@@ -197,7 +196,5 @@ void on_check_download_busy_cb(int count, const void *payload)
     int32_t status = 0;
     if (!cgi_reply_status(count, payload, &status))
         return;
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "status", json_object_new_string(status == 0 ? "OK" : "BUSY"));
-    cgi_writeback_json(answer);
+    cgi_writeback_member("status", json_object_new_string(status == 0 ? "OK" : "BUSY"));
 }

@@ -156,9 +156,7 @@ void on_get_stream_addresses_cb(int count, const void *payload)
         json_object_object_add(entry, "nvr", nvr);
         json_object_array_add(list, entry);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "rtspaddr", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("rtspaddr", list);
 }
 
 void on_get_extern_ports(const char *)
@@ -166,26 +164,25 @@ void on_get_extern_ports(const char *)
     cgi_query(on_stream_callback, LIVE_REQ_EXTERN_PORTS, nullptr, 0, CGI_JSON);
 }
 
+const JsonField kExternPortsAnswer[] = {
+    jf_out(JF_ANY_INT(ExternPortsRecord, upnp_port, "upnp_extern_port")),
+    jf_out(JF_ANY_INT(ExternPortsRecord, ddns_port, "ddns_extern_port")),
+};
+
 void on_get_extern_ports_cb(int count, const void *payload)
 {
     if (count < 1 || !payload) {
         cgi_writeback_webserver(CGI_JSON, "");
         return;
     }
-    ExternPortsRecord rec;
-    memcpy(&rec, payload, sizeof rec);
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "upnp_extern_port", rec.upnp_port);
-    cgi_json_add_int(answer, "ddns_extern_port", rec.ddns_port);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(JF_ROWS(kExternPortsAnswer), payload, sizeof(ExternPortsRecord));
 }
 
 void on_get_live_color(const char *req)
 {
     CgiJsonRequest json(req);
     LiveRequestRecord rq;
-    memset(&rq, 0, sizeof rq);
-    if (!json.obj || cgi_fields_apply(json.obj, kColorQueryFields, &rq) < 0)
+    if (cgi_fields_read(json.obj, kColorQueryFields, &rq) < 0)
         return;
     cgi_query(on_stream_callback, LIVE_REQ_COLOR_GET, &rq.chn, sizeof rq.chn, CGI_JSON);
 }
@@ -207,8 +204,7 @@ void on_set_live_color(const char *req)
 {
     CgiJsonRequest json(req);
     LiveColorRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!json.obj || cgi_fields_apply(json.obj, kColorFields, &rec) < 0)
+    if (cgi_fields_read(json.obj, kColorFields, &rec) < 0)
         return;
     cgi_notify(LIVE_REQ_COLOR_SET, &rec, sizeof rec);
 

@@ -8,6 +8,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/query_route.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/set_route.h"
 
@@ -86,18 +87,6 @@ void mark_channels(SpeedRecord *rec, const int32_t *chns, int n)
             rec->channels[chns[i]] = '1';
 }
 
-template <typename R, int N>
-void query_transcoding(const char *req, int32_t code, const JsonField (&fields)[N])
-{
-    CgiJsonRequest json(req);
-    R rec;
-    memset(&rec, 0, sizeof rec);
-    if (!json.obj || cgi_fields_apply(json.obj, fields, &rec) < 0) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_stream_callback, code, &rec, sizeof rec, CGI_JSON);
-}
 
 void answer_transcoding(int count, const void *payload, bool with_status)
 {
@@ -149,14 +138,17 @@ void on_step_foward_playback(const char *req)
     session_command(req, PB_REQ_STEP);
 }
 
+const JsonField kResumeFields[] = {
+    JF_ANY_INT(ResumeRecord, sid, "sid"),
+    JF_ANY_INT(ResumeRecord, direction, "direction"),
+};
+
 void on_resume_playback(const char *req)
 {
     CgiJsonRequest json(req);
-    if (!json.obj)
-        return;
     ResumeRecord rec;
-    rec.sid = codec::member_int(json.obj, "sid");
-    rec.direction = codec::member_int(json.obj, "direction");
+    if (cgi_fields_read(json.obj, kResumeFields, &rec) < 0)
+        return;
     send_and_answer_ok(PB_REQ_RESUME, &rec, sizeof rec);
 }
 
@@ -217,12 +209,14 @@ void on_set_speed_playback(const char *req)
 
 void on_set_playback_transcoding(const char *req)
 {
-    query_transcoding<TranscodingRecord>(req, PB_REQ_TRANSCODE_SET, kTranscodingFields);
+    cgi_query_fields<TranscodingRecord>(req, kTranscodingFields, on_stream_callback, PB_REQ_TRANSCODE_SET, CGI_JSON,
+                                        CGI_JSON);
 }
 
 void on_get_playback_transcoding(const char *req)
 {
-    query_transcoding<TranscodingQueryRecord>(req, PB_REQ_TRANSCODE_GET, kTranscodingQueryFields);
+    cgi_query_fields<TranscodingQueryRecord>(req, kTranscodingQueryFields, on_stream_callback, PB_REQ_TRANSCODE_GET,
+                                             CGI_JSON, CGI_JSON);
 }
 
 void on_set_playback_transcoding_cb(int count, const void *payload)

@@ -8,6 +8,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/query_route.h"
 #include "web_utils/set_route.h"
 
 namespace {
@@ -57,8 +58,7 @@ void on_search_record(const char *req)
 {
     CgiJsonRequest json(req);
     SearchRequest rq;
-    memset(&rq, 0, sizeof rq);
-    if (!json.obj || cgi_fields_apply(json.obj, kSearchFields, &rq) < 0)
+    if (cgi_fields_read(json.obj, kSearchFields, &rq) < 0)
         return;
     DeviceRecord device;
     if (db_get_device(CONFIG_DB_PATH, &device) < 0) {
@@ -83,15 +83,14 @@ void on_search_record(const char *req)
     cgi_query(on_stream_callback, PB_REQ_SEARCH, &rec, sizeof rec, CGI_JSON);
 }
 
+const JsonField kPageFields[] = {
+    JF_ANY_INT(SearchPageRecord, sid, "sid"),
+    JF_ANY_INT(SearchPageRecord, page, "page"),
+};
+
 void on_search_record_page(const char *req)
 {
-    CgiJsonRequest json(req);
-    if (!json.obj)
-        return;
-    SearchPageRecord page;
-    page.sid = codec::member_int(json.obj, "sid");
-    page.page = codec::member_int(json.obj, "page");
-    cgi_query(on_stream_callback, PB_REQ_SEARCH_PAGE, &page, sizeof page, CGI_JSON);
+    cgi_query_fields<SearchPageRecord>(req, kPageFields, on_stream_callback, PB_REQ_SEARCH_PAGE, CGI_JSON);
 }
 
 void on_search_record_cb(int count, const void *payload)
@@ -131,8 +130,7 @@ void on_search_record_calendar(const char *req)
 {
     CgiJsonRequest json(req);
     CalendarRequest rq;
-    memset(&rq, 0, sizeof rq);
-    if (!json.obj || cgi_fields_apply(json.obj, kCalendarFields, &rq) < 0)
+    if (cgi_fields_read(json.obj, kCalendarFields, &rq) < 0)
         return;
     // A text that is no time names no month: nothing to search for.
     struct tm tm;

@@ -90,8 +90,7 @@ void on_start_playback(const char *req)
 {
     CgiJsonRequest json(req);
     PlaybackStartRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!json.obj || cgi_fields_apply(json.obj, kStartFields, &rec) < 0)
+    if (cgi_fields_read(json.obj, kStartFields, &rec) < 0)
         return;
     if (!opened(PB_REQ_START, &rec, sizeof rec))
         return;
@@ -213,7 +212,5 @@ void on_jump_playback_cb(int count, const void *payload)
     int32_t result = 0;
     if (!cgi_reply_status(count, payload, &result))
         return;
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "status", json_object_new_string(result == 0 ? "OK" : "ERROR"));
-    cgi_writeback_json(answer);
+    cgi_writeback_member("status", json_object_new_string(result == 0 ? "OK" : "ERROR"));
 }

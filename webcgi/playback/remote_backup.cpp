@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "outside/qx_task.h"
+#include "web_utils/ipc.h"
 
 #define RB_MALLOC(n) __qx_malloc((n), "remote_backup", __LINE__)
 #define RB_FREE(p) __qx_free((p), "remote_backup", __LINE__)
@@ -43,22 +44,6 @@ struct Writer {
 };
 
 Writer g_rb;
-
-int env_int(const char *name, int def, int min)
-{
-    const char *v = getenv(name);
-    if (!v || !*v)
-        return def;
-    int n = atoi(v);
-    return n >= min ? n : def;
-}
-
-// Tests cap every wait's ticks (NVR_IPC_MAX_TICKS); the cap only shortens.
-int capped(int ticks)
-{
-    int cap = env_int("NVR_IPC_MAX_TICKS", ticks, 0);
-    return cap < ticks ? cap : ticks;
-}
 
 Frame *new_frame(const QxFrameDesc *desc)
 {
@@ -160,10 +145,7 @@ void drop_assembling()
 
 int64_t remote_backup_tick_us()
 {
-    int us = env_int("NVR_IPC_TICK_US", -1, 0);
-    if (us >= 0)
-        return us;
-    return static_cast<int64_t>(env_int("NVR_IPC_TICK_MS", 40, 1)) * 1000;
+    return cgi_tick_us();
 }
 
 int remote_backup_qxfs_open(FILE *fp, QxAvi **handle)
@@ -184,8 +166,8 @@ int remote_backup_qxfs_open(FILE *fp, QxAvi **handle)
     g_rb.filled = 0;
     g_rb.closing = 0;
     g_rb.tick_us = remote_backup_tick_us();
-    g_rb.idle_ticks = capped(RB_IDLE_TICKS);
-    g_rb.queue_tries = capped(RB_QUEUE_TRIES);
+    g_rb.idle_ticks = cgi_capped_ticks(RB_IDLE_TICKS);
+    g_rb.queue_tries = cgi_capped_ticks(RB_QUEUE_TRIES);
     g_rb.avi = avi;
     g_rb.running = 1;
     if (qx_task_create_join(&g_rb.task, writer_task, nullptr) != 0) {

@@ -89,9 +89,7 @@ void on_get_ptz_info_cb(int count, const void *payload)
 {
     // A reply shorter than one record holds no information to show.
     if (count < 1 || !payload) {
-        json_object *o = json_object_new_object();
-        json_object_object_add(o, "status", json_object_new_string("Error"));
-        cgi_writeback_json(o);
+        cgi_writeback_member("status", json_object_new_string("Error"));
         return;
     }
     static PtzInfoRecord info;
@@ -158,9 +156,7 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload)
     int32_t res = 0;
     if (!cgi_reply_status(count, payload, &res))
         return;
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", res);
-    cgi_writeback_json(o);
+    cgi_writeback_int("res", res);
 }
 
 void on_cgi_get_led_status(const char *req)

@@ -80,9 +80,7 @@ void on_get_ptz_speed(const char *req)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSpeedFields, &speed);
-    cgi_writeback_json(o);
+    cgi_fields_writeback(kSpeedFields, &speed);
 }
 
 void on_set_ptz_speed(const char *req)
@@ -99,9 +97,7 @@ void on_get_ptzport_info(const char *req)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kPortAnswer, &port);
-    cgi_writeback_json(o);
+    cgi_fields_writeback(kPortAnswer, &port);
 }
 
 void on_set_ptzport_info(const char *req)

@@ -63,9 +63,7 @@ void on_get_holiday_info(const char *)
         cgi_fields_answer(h, kHolidayFields, &holidays[i]);
         json_object_array_add(list, h);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "holidays", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("holidays", list);
 }
 
 void on_set_holiday_info(const char *req)

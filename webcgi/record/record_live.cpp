@@ -38,7 +38,7 @@ void on_get_record_stream_info_cb(int count, const void *payload)
     RecordStreamReply r;
     memcpy(&r, payload, sizeof r);
     // The size is the daemon's: keep it within the lists.
-    int32_t n = r.size < 0 ? 0 : r.size > RECORD_MAX_CHANNELS ? RECORD_MAX_CHANNELS : r.size;
+    int32_t n = cgi_count_within(r.size, RECORD_MAX_CHANNELS);
     json_object *primary = json_object_new_array();
     json_object *secondary = json_object_new_array();
     for (int32_t i = 0; i < n; i++) {

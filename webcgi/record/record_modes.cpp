@@ -46,9 +46,7 @@ void on_get_record_modes(const char *)
         cgi_fields_answer(o, kModeFields, &recs[i]);
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "records", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("records", list);
 }
 
 void on_set_record_modes(const char *req)

@@ -104,9 +104,7 @@ void on_get_record_settings(const char *req)
     v.cam_enable = cam.enable;
     v.cam_protocol = cam.model;
     v.poe_channel = cam.poechannel;
-    json_object *answer = json_object_new_object();
-    cgi_fields_answer(answer, kSettingsFields, &v);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(kSettingsFields, &v);
 }
 
 void on_set_record_settings(const char *req)
@@ -173,13 +171,11 @@ void on_set_camera_anr_cb(int count, const void *payload)
     // The page is told of a failure only when the daemon flags the reply
     // and it covers two channels or more; what the results mean is the
     // daemon's. The count is the daemon's too: keep it within the results.
-    int32_t n = r.count < 0 ? 0 : r.count > RECORD_MAX_CHANNELS ? RECORD_MAX_CHANNELS : r.count;
+    int32_t n = cgi_count_within(r.count, RECORD_MAX_CHANNELS);
     int32_t resp = 0;
     if (r.flag != 0 && r.count >= 2)
         for (int32_t i = 0; i < n; i++)
             if (r.results[i] != 0)
                 resp = -1;
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "resp", resp);
-    cgi_writeback_json(answer);
+    cgi_writeback_int("resp", resp);
 }

@@ -12,6 +12,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/query_route.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
 
@@ -46,20 +47,13 @@ const JsonField kStopField = jf_conv(JF_ANY_INT(StopForm, stop, "stopBackup"), J
 
 void on_set_recycle_mode(const char *text)
 {
-    CgiJsonRequest req(text);
-    RecycleMode mode;
-    memset(&mode, 0, sizeof mode);
-    if (!req.obj || cgi_fields_apply(req.obj, kRecycleFields, &mode) < 0)
-        return;
-    cgi_query(on_storage_ipc_callback, REQ_RECYCLE_SET, &mode, sizeof mode, CGI_JSON);
+    cgi_query_fields<RecycleMode>(text, kRecycleFields, on_storage_ipc_callback, REQ_RECYCLE_SET, CGI_JSON);
 }
 
 // Any reply means the daemon took the mode.
 void on_set_recycle_mode_cb(int, const void *)
 {
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "status", json_object_new_string("OK"));
-    cgi_writeback_json(o);
+    cgi_writeback_member("status", json_object_new_string("OK"));
 }
 
 void on_get_recycle_mode(const char *)
@@ -85,9 +79,7 @@ void on_get_backup_info(const char *)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kBackupFields, &rec);
-    cgi_writeback_json(o);
+    cgi_fields_writeback(kBackupFields, &rec);
 }
 
 void on_set_backup_info(const char *text)
@@ -185,7 +177,5 @@ void on_storage_result_cb(int count, const void *payload)
     int32_t status = 0;
     if (!cgi_reply_status(count, payload, &status))
         return;
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "result", status);
-    cgi_writeback_json(o);
+    cgi_writeback_int("result", status);
 }

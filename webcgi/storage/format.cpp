@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { LOG_SUB_FORMAT = 207, LOG_PARAM_DISK = 900, FORMAT_SLOT_MAX = 36 };
+enum { FORMAT_SLOT_MAX = 36 };
 
 // Daemon answers to a format request.
 enum { FORMAT_OK = 0, FORMAT_IN_USE = 1, FORMAT_FAILED = -1, FORMAT_NAS_LOW_CAP = -3 };

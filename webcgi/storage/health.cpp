@@ -89,9 +89,7 @@ void on_smart_info_cb(int count, const void *payload)
     SmartReply r;
     memcpy(&r, payload, sizeof r);
     std::string result(r.result, field_len(r.result));
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "selfEvaluation", result.find("PASSED") != std::string::npos ? 1 : 0);
-    cgi_writeback_json(o);
+    cgi_writeback_int("selfEvaluation", result.find("PASSED") != std::string::npos ? 1 : 0);
 }
 
 void on_get_quota_info(const char *)

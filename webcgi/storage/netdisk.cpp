@@ -16,8 +16,6 @@
 
 namespace {
 
-enum { LOG_SUB_NETDISK_ADD = 219, LOG_SUB_NETDISK_DELETE = 220, LOG_SUB_NETDISK_EDIT = 221 };
-
 // The share settings of one disk, as the store keeps them.
 struct ShareItem {
     const char *vendor;

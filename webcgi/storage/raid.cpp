@@ -8,6 +8,7 @@
 #include "storage/storage.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/query_route.h"
 #include "web_utils/req_parse.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
@@ -58,8 +59,7 @@ void on_set_raid_create(const char *text)
 {
     CgiJsonRequest req(text);
     RaidCreateForm form;
-    memset(&form, 0, sizeof form);
-    if (!req.obj || cgi_fields_apply(req.obj, kRaidCreateFields, &form) < 0)
+    if (cgi_fields_read(req.obj, kRaidCreateFields, &form) < 0)
         return;
 
     RaidRequest raid;
@@ -97,8 +97,7 @@ void on_set_raid_hotspare(const char *text)
 {
     CgiJsonRequest req(text);
     HotSpareForm form;
-    memset(&form, 0, sizeof form);
-    if (!req.obj || cgi_fields_apply(req.obj, kHotSpareFields, &form) < 0)
+    if (cgi_fields_read(req.obj, kHotSpareFields, &form) < 0)
         return;
     int32_t code = form.hotflag != 0 ? REQ_HOTSPARE_SET : REQ_HOTSPARE_UNSET;
     cgi_query(on_storage_ipc_callback, code, &form.port, sizeof form.port, CGI_TEXT);
@@ -106,12 +105,7 @@ void on_set_raid_hotspare(const char *text)
 
 void on_set_raid_rebuild(const char *text)
 {
-    CgiJsonRequest req(text);
-    RaidRebuildRequest rebuild;
-    memset(&rebuild, 0, sizeof rebuild);
-    if (!req.obj || cgi_fields_apply(req.obj, kRebuildFields, &rebuild) < 0)
-        return;
-    cgi_query(on_storage_ipc_callback, REQ_RAID_REBUILD, &rebuild, sizeof rebuild, CGI_TEXT);
+    cgi_query_fields<RaidRebuildRequest>(text, kRebuildFields, on_storage_ipc_callback, REQ_RAID_REBUILD, CGI_TEXT);
 }
 
 void on_get_raid_mode(const char *)

@@ -150,6 +150,18 @@ struct SlotList {
 };
 RECORD_SIZE(SlotList, 136);
 
+// Operation-log codes of the module's pages.
+enum {
+    LOG_SUB_DISK_PROPERTY = 204,
+    LOG_SUB_FORMAT = 207,
+    LOG_SUB_NETDISK_ADD = 219,
+    LOG_SUB_NETDISK_DELETE = 220,
+    LOG_SUB_NETDISK_EDIT = 221,
+    LOG_SUB_DISK_REMOVE = 224,
+    LOG_PARAM_DISK = 900,
+    LOG_PARAM_DISK_PROPERTY = 919,
+};
+
 // Operation-log detail of a network-disk entry (kinds 101 and 110).
 enum { LOG_DETAIL_NETDISK = 101, LOG_DETAIL_NETDISK_EDIT = 110 };
 struct NetDiskLogDetail {

@@ -132,7 +132,7 @@ void on_set_audio_upload(const char *text)
     char encoded[kEncodedMax + 1] = "";
     // Only this request's upload, directly in /tmp, is renamed or removed:
     // a path the text merely names (a marker of the recorder) is left be.
-    const char *name = tmp_file_name(path);
+    const char *name = safe_tmp_name(path);
     const std::string file = nvr_path(path);
     if (name && safe_is_upload(path) && readable_file(file)) {
         if (!has_wav_extension(name)) {

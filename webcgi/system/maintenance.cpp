@@ -51,15 +51,17 @@ void on_set_reboot(const char *)
     sys_restart_sequence(true);
 }
 
+const JsonField kRestoreFields[] = {
+    JF_ANY_INT(RestoreRequest, keep_network, "keepIp"),
+    JF_ANY_INT(RestoreRequest, keep_users, "keepUser"),
+};
+
 void on_set_default(const char *text)
 {
     CgiJsonRequest req(text);
-    if (!req.obj)
-        return;
     RestoreRequest r;
-    memset(&r, 0, sizeof r);
-    r.keep_network = codec::member_int(req.obj, "keepIp");
-    r.keep_users = codec::member_int(req.obj, "keepUser");
+    if (cgi_fields_read(req.obj, kRestoreFields, &r) < 0)
+        return;
     // The daemon stops answering once it restores: the page hears "OK" first
     // and asks "/1005" when the recorder is back.
     cgi_writeback_webserver(CGI_TEXT, "OK");
@@ -76,17 +78,14 @@ void on_get_maintain_info(const char *)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *answer = json_object_new_object();
-    cgi_fields_answer(answer, kMaintainFields, &rec);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(kMaintainFields, &rec);
 }
 
 void on_set_maintain_info(const char *text)
 {
     CgiJsonRequest req(text);
     DiskMaintainRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (!req.obj || cgi_fields_apply(req.obj, kMaintainFields, &rec) < 0 ||
+    if (cgi_fields_read(req.obj, kMaintainFields, &rec) < 0 ||
         !retention_allowed(rec.log_retention) || !retention_allowed(rec.photo_retention)) {
         cgi_set_refused(kSetAnswersText);
         return;
@@ -104,9 +103,7 @@ void on_get_autoreboot_info(const char *)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *answer = json_object_new_object();
-    cgi_fields_answer(answer, kAutoRebootFields, &rec);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(kAutoRebootFields, &rec);
 }
 
 void on_set_autoreboot_info(const char *text)

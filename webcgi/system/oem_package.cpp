@@ -84,7 +84,7 @@ void on_set_oem_package(const char *text)
         snprintf(key, sizeof key, "%.*s", static_cast<int>(n < kKeyLen ? n : kKeyLen), aes + 4);
     }
     // Only this request's upload (directly in /tmp) is a package.
-    if (strlen(key) < kKeyLen || !tmp_file_name(path) || !safe_is_upload(path)) {
+    if (strlen(key) < kKeyLen || !safe_tmp_name(path) || !safe_is_upload(path)) {
         answer_error();
         return;
     }

@@ -39,20 +39,21 @@ bool file_exists(const char *device_path)
     return access(nvr_path(device_path).c_str(), F_OK) == 0;
 }
 
-// The image type of "/6085" and "/6086": 0 recorder, 1 camera, else -1.
+// The image type of "/6085" and "/6086": 0 recorder, 1 camera; for any
+// other request the JSON error is answered and -1 returned.
 int32_t image_type(json_object *req)
 {
     int32_t type = -1;
-    if (cgi_json_whole_int(req, "type", &type) != 1 || (type != 0 && type != 1))
+    if (!req || cgi_json_whole_int(req, "type", &type) != 1 || (type != 0 && type != 1)) {
+        cgi_error_to_webserver(CGI_JSON);
         return -1;
+    }
     return type;
 }
 
 void answer_res(int32_t v)
 {
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "res", v);
-    cgi_writeback_json(answer);
+    cgi_writeback_int("res", v);
 }
 
 } // namespace
@@ -78,14 +79,14 @@ void on_set_ipc_upgrade(const char *text)
     cgi_query(on_system_ipc_callback, SYS_REQ_CAM_UPGRADE, &r, sizeof r, CGI_TEXT);
 }
 
-void on_ipc_upgrade_cb(int, const void *payload)
+const JsonField kCamUpgradeAnswer[] = {
+    jf_out(JF_ANY_INT(CamUpgradeResult, chn, "chnid")),
+    jf_out(JF_ANY_INT(CamUpgradeResult, status, "status")),
+};
+
+void on_ipc_upgrade_cb(int count, const void *payload)
 {
-    CamUpgradeResult res;
-    memcpy(&res, payload, sizeof res);
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "chnid", res.chn);
-    cgi_json_add_int(answer, "status", res.status);
-    cgi_writeback_json(answer);
+    cgi_fields_reply(count, payload, JF_ROWS(kCamUpgradeAnswer), sizeof(CamUpgradeResult), CGI_NO_ANSWER);
 }
 
 void on_del_ipc_upgrade_file(const char *)
@@ -104,19 +105,15 @@ void on_online_version_cb(int, const void *payload)
 {
     OnlineVersionRecord v;
     memcpy(&v, payload, sizeof v);
-    json_object *answer = json_object_new_object();
-    cgi_fields_answer(answer, kVersionFields, &v);
-    cgi_writeback_json(answer);
+    cgi_fields_writeback(kVersionFields, &v);
 }
 
 void on_set_online_download(const char *text)
 {
     CgiJsonRequest req(text);
-    int32_t type = req.obj ? image_type(req.obj) : -1;
-    if (type < 0) {
-        cgi_error_to_webserver(CGI_JSON);
+    int32_t type = image_type(req.obj);
+    if (type < 0)
         return;
-    }
     OnlineDownloadRequest r;
     memset(&r, 0, sizeof r);
     json_object *url = cgi_json_member(req.obj, "url", json_type_string);
@@ -128,11 +125,9 @@ void on_set_online_download(const char *text)
 void on_del_online_download(const char *text)
 {
     CgiJsonRequest req(text);
-    int32_t type = req.obj ? image_type(req.obj) : -1;
-    if (type < 0) {
-        cgi_error_to_webserver(CGI_JSON);
+    int32_t type = image_type(req.obj);
+    if (type < 0)
         return;
-    }
     if (type == 0) {
         unlink(nvr_path(kRecorderImage).c_str());
         answer_res(0);
@@ -219,7 +214,5 @@ void on_online_ipc_version_cb(int count, const void *payload)
         cgi_fields_answer(o, kVersionFields, &v);
         json_object_array_add(list, o);
     }
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "check", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("check", list);
 }

@@ -108,14 +108,3 @@ int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, in
     c->EVP_CIPHER_CTX_free(ctx);
     return ok ? n + tail : -1;
 }
-
-const char *tmp_file_name(const char *device_path)
-{
-    static const char kTmp[] = "/tmp/";
-    if (!device_path || strncmp(device_path, kTmp, sizeof kTmp - 1) != 0)
-        return nullptr;
-    const char *name = device_path + sizeof kTmp - 1;
-    if (!*name || strchr(name, '/') || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return nullptr;
-    return name;
-}

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "web_utils/safe_file.h"
+
 // URL-safe Base64 ("-" and "_" for "+" and "/", "=" padding kept). The
 // encoded text and its NUL must fit into out_size; returns its length, or
 // -1 (out is then "").
@@ -22,6 +24,9 @@ int qx_base64_decode(const char *in, int len, unsigned char *out, int out_size);
 // room for inlen bytes. Returns the plain length, or -1.
 int aesDecryWeb(const unsigned char *in, const char *key, unsigned char *out, int inlen);
 
-// The name of a device path that names a file directly under "/tmp"
-// ("/tmp/<name>", no further "/", not "." or ".."), or nullptr.
-const char *tmp_file_name(const char *device_path);
+// The name of a file directly under "/tmp", or nullptr: the safe-file
+// layer's test, under the name these pages have always used.
+inline const char *tmp_file_name(const char *device_path)
+{
+    return safe_tmp_name(device_path);
+}

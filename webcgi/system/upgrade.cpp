@@ -93,9 +93,7 @@ void on_set_upgrade_prepare(const char *)
     cgi_notify(SYS_REQ_UPGRADE_PREPARE, nullptr, 0);
     // Gives the daemon time to stop recording before the image is sent.
     usleep(500 * 1000);
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "res", 0);
-    cgi_writeback_json(answer);
+    cgi_writeback_int("res", 0);
 }
 
 void on_get_reboot_state(const char *)

@@ -13,9 +13,7 @@ void on_cgi_common_json_cb(int count, const void *payload)
     int32_t status = 0;
     if (!cgi_reply_status(count, payload, &status))
         return;
-    json_object *obj = json_object_new_object();
-    json_object_object_add(obj, "status", json_object_new_int(status));
-    cgi_writeback_json(obj);
+    cgi_writeback_member("status", json_object_new_int(status));
 }
 
 void on_cgi_common_res_cb(int count, const void *payload)
@@ -25,9 +23,7 @@ void on_cgi_common_res_cb(int count, const void *payload)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "res", res);
-    cgi_writeback_json(o);
+    cgi_writeback_int("res", res);
 }
 
 void on_cgi_common_text_cb(int, int status, const char *data)

@@ -291,7 +291,7 @@ int cgi_read_chip_info(char *buf, int size)
     int fd = safe_create_fresh("/tmp/chipinfo.txt.", made, sizeof made, 0600);
     if (fd < 0)
         return -1;
-    safe_run_to_fd("qxchip_update -r 32", fd);
+    web_system_to_fd("qxchip_update -r 32", fd);
     const std::string file = nvr_path(made);
     int rc = -1;
     FILE *f = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;

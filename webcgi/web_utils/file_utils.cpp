@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "nvr_root.h"
+#include "outside/qx_net.h"
 
 char *qx_get_file_data(const char *path, int *size)
 {
@@ -76,15 +77,8 @@ void file_unlock(int fd)
 
 int get_if_mac(const char *ifname, char *mac)
 {
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return -1;
     struct ifreq ifr;
-    memset(&ifr, 0, sizeof ifr);
-    snprintf(ifr.ifr_name, sizeof ifr.ifr_name, "%.15s", ifname);
-    int rc = ioctl(s, SIOCGIFHWADDR, &ifr);
-    close(s);
-    if (rc != 0)
+    if (net_ifreq(ifname, SIOCGIFHWADDR, &ifr) != 0)
         return -1;
     const unsigned char *a = reinterpret_cast<const unsigned char *>(ifr.ifr_hwaddr.sa_data);
     snprintf(mac, 18, "%02X:%02X:%02X:%02X:%02X:%02X", a[0], a[1], a[2], a[3], a[4], a[5]);

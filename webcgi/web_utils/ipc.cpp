@@ -28,23 +28,9 @@ int env_int(const char *name, int def, int min)
     return n >= min ? n : def;
 }
 
-// Length of a wait tick in microseconds: NVR_IPC_TICK_US, else
-// NVR_IPC_TICK_MS, else 40 ms.
-int64_t tick_us()
-{
-    int us = env_int("NVR_IPC_TICK_US", -1, 0);
-    if (us >= 0)
-        return us;
-    return static_cast<int64_t>(env_int("NVR_IPC_TICK_MS", 40, 1)) * 1000;
-}
-
-// Tests cap the ticks of every wait with NVR_IPC_MAX_TICKS; the cap only
-// ever shortens a wait, never lengthens it.
 int wait_ticks(int32_t code)
 {
-    int ticks = cgi_wait_ticks(code);
-    int cap = env_int("NVR_IPC_MAX_TICKS", ticks, 0);
-    return cap < ticks ? cap : ticks;
+    return cgi_capped_ticks(cgi_wait_ticks(code));
 }
 
 int send_attempts()
@@ -68,6 +54,20 @@ void channel_callback(int32_t unused, const QxMsgHead *head, const void *payload
 }
 
 } // namespace
+
+int64_t cgi_tick_us()
+{
+    int us = env_int("NVR_IPC_TICK_US", -1, 0);
+    if (us >= 0)
+        return us;
+    return static_cast<int64_t>(env_int("NVR_IPC_TICK_MS", 40, 1)) * 1000;
+}
+
+int cgi_capped_ticks(int ticks)
+{
+    int cap = env_int("NVR_IPC_MAX_TICKS", ticks, 0);
+    return cap < ticks ? cap : ticks;
+}
 
 int cgi_wait_ticks(int32_t code)
 {
@@ -109,7 +109,7 @@ int cgi_start_ipc(cgi_ipc_callback cb, int32_t code, int32_t size, const void *p
     if (nowait == 1)
         return 0;
 
-    auto limit = std::chrono::microseconds(wait_ticks(code) * tick_us());
+    auto limit = std::chrono::microseconds(wait_ticks(code) * cgi_tick_us());
     {
         std::unique_lock<std::mutex> lk(g_wait_mu);
         g_wait_cv.wait_for(lk, limit, [] { return g_callback_done.load() != 0; });

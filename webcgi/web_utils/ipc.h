@@ -73,4 +73,19 @@ void cgi_reply_handled();
 bool cgi_reply_status(int count, const void *payload, int32_t *status);
 void cgi_answer_status_text(int count, const void *payload, const char *ok, const char *failed);
 
+// Length of a wait tick in microseconds: NVR_IPC_TICK_US, else
+// NVR_IPC_TICK_MS, else 40 ms. Tests shorten it through the environment;
+// the recorder never sets these.
+int64_t cgi_tick_us();
+// Tests cap the ticks of every wait with NVR_IPC_MAX_TICKS; the cap only
+// ever shortens a wait, never lengthens it.
+int cgi_capped_ticks(int ticks);
+
+// A count the core daemon sent, kept within 0..max (the entries its reply
+// or our list can hold): the count is the daemon's word, the room is ours.
+inline int32_t cgi_count_within(int32_t count, int32_t max)
+{
+    return count < 0 ? 0 : count > max ? max : count;
+}
+
 #define CGI_REPLY_TABLE_SIZE(t) static_cast<int>(sizeof(t) / sizeof((t)[0]))

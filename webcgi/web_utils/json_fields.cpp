@@ -150,8 +150,13 @@ void cgi_fields_reply(int count, const void *payload, const JsonField *rows, int
             cgi_error_to_webserver(missing);
         return;
     }
+    cgi_fields_writeback(rows, n, payload, size);
+}
+
+void cgi_fields_writeback(const JsonField *rows, int n, const void *rec, size_t size)
+{
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, rows, n, payload, size);
+    cgi_fields_answer(o, rows, n, rec, size);
     cgi_writeback_json(o);
 }
 

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <json-c/json.h>
 
@@ -130,6 +131,8 @@ void cgi_fields_answer(json_object *out, const JsonField *rows, int n, const voi
 // CGI_NO_ANSWER nothing, so that the handler's wait ends with its own.
 //   cgi_fields_reply(count, payload, JF_ROWS(kLedAnswer), sizeof(PtzLedRecord), CGI_NO_ANSWER);
 void cgi_fields_reply(int count, const void *payload, const JsonField *rows, int n, size_t size, int missing);
+// Answers the record as one JSON object of the table's outgoing rows.
+void cgi_fields_writeback(const JsonField *rows, int n, const void *rec, size_t size);
 
 template <int N>
 inline int cgi_fields_check(json_object *req, const JsonField (&rows)[N])
@@ -145,6 +148,20 @@ template <typename R, int N>
 inline void cgi_fields_answer(json_object *out, const JsonField (&rows)[N], const R *rec)
 {
     cgi_fields_answer(out, rows, N, rec, sizeof(R));
+}
+template <typename R, int N>
+inline void cgi_fields_writeback(const JsonField (&rows)[N], const R *rec)
+{
+    cgi_fields_writeback(rows, N, rec, sizeof(R));
+}
+// A request read into a cleared record: -1 when there is no request
+// object or the check refuses it (the record stays all zeros), else the
+// number of fields replaced.
+template <typename R, int N>
+inline int cgi_fields_read(json_object *req, const JsonField (&rows)[N], R *rec)
+{
+    memset(rec, 0, sizeof(R));
+    return req ? cgi_fields_apply(req, rows, N, rec, sizeof(R)) : -1;
 }
 
 // ---- Channel strings ---------------------------------------------------------

@@ -24,6 +24,18 @@ int on_cgi_get_value_by_json(const char *text, const char *key, int *value)
     return rc;
 }
 
+int cgi_writeback_member(const char *key, json_object *value)
+{
+    json_object *o = json_object_new_object();
+    json_object_object_add(o, key, value);
+    return cgi_writeback_json(o);
+}
+
+int cgi_writeback_int(const char *key, int32_t value)
+{
+    return cgi_writeback_member(key, json_object_new_int(value));
+}
+
 int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value)
 {
     json_object *m = nullptr;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "nvr_io.h"
@@ -159,29 +158,6 @@ int safe_remove_upload(const char *device_path)
     if (!safe_is_upload(device_path))
         return -1;
     return unlink(nvr_path(device_path).c_str());
-}
-
-int safe_run_to_fd(const char *cmd, int fd)
-{
-    if (!cmd || fd < 0)
-        return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (dup2(fd, STDOUT_FILENO) < 0)
-            _exit(127);
-        execl("/bin/sh", "sh", "-c", cmd, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : -1;
 }
 
 namespace {

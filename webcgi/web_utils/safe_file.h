@@ -50,10 +50,6 @@ bool safe_reserved_tmp_name(const char *name);
 // removed, -1 when refused or not there.
 int safe_remove_tmp(const char *device_path, bool (*own_name)(const char *name));
 
-// Runs the command with its standard output going to fd (standard error
-// stays the program's). 0 when the command ran and exited with status 0.
-int safe_run_to_fd(const char *cmd, int fd);
-
 // Sets the modes of a directory tree: owner-only directories (0700) and
 // files (0600); the names in public_files (a nullptr-ended list of file
 // names) get 0644. Links are left alone and never followed. 0, or -1 when

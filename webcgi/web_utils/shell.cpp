@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-int web_system(const char *cmd)
+int web_system_to_fd(const char *cmd, int out_fd)
 {
-    if (!cmd)
+    if (!cmd || out_fd < 0)
         return -1;
     fflush(stdout);
     fflush(stderr);
@@ -18,7 +18,8 @@ int web_system(const char *cmd)
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
+        if (dup2(out_fd, STDOUT_FILENO) < 0)
+            _exit(127);
         execl("/bin/sh", "sh", "-c", cmd, static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -28,6 +29,11 @@ int web_system(const char *cmd)
             return -1;
     }
     return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : -1;
+}
+
+int web_system(const char *cmd)
+{
+    return web_system_to_fd(cmd, STDERR_FILENO);
 }
 
 int web_systemf(const char *fmt, ...)

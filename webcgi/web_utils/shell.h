@@ -10,6 +10,11 @@
 // that wants its output redirects it itself.
 int web_system(const char *cmd);
 
+// The same with the command's standard output going to out_fd (a file the
+// route made; standard error stays the program's). A command whose output
+// cannot be placed there does not run.
+int web_system_to_fd(const char *cmd, int out_fd);
+
 // printf-style wrapper around web_system; a command that does not fit its
 // buffer is not run (-1).
 int web_systemf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

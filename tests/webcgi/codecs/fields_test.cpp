@@ -7,6 +7,8 @@
 #include <string>
 
 #include "web_utils/json_fields.h"
+#include "web_utils/json_getters.h"
+#include "web_utils/secure_random.h"
 #include "web_utils/request_env.h"
 #include "web_utils/response.h"
 
@@ -179,6 +181,45 @@ TEST(Fields, ReplyAnswersTheRecordOrNothingWithoutIt)
     EXPECT_EQ(answer_of([&] { cgi_fields_reply(1, nullptr, JF_ROWS(rows), sizeof r, CGI_NO_ANSWER); }), "");
     EXPECT_EQ(answer_of([&] { cgi_fields_reply(0, &r, JF_ROWS(rows), sizeof r, CGI_JSON); }),
               json + "{status:\"CGI ERROR\"}");
+}
+
+TEST(Fields, ReadClearsTheRecordAndRefusesAMissingOrBadRequest)
+{
+    Rec r = filled();
+    Obj good(R"({"level": 2})");
+    EXPECT_EQ(cgi_fields_read(good.o, kRows, &r), 1);
+    EXPECT_EQ(r.level, 2);
+    EXPECT_EQ(r.any, 0) << "members the request leaves out stay cleared";
+    EXPECT_STREQ(r.name, "");
+
+    r = filled();
+    Obj bad(R"({"level": 3, "any": 5})");
+    EXPECT_EQ(cgi_fields_read(bad.o, kRows, &r), -1);
+    EXPECT_EQ(r.level, 0);
+    EXPECT_EQ(r.any, 0) << "a refused request leaves a cleared record";
+    r = filled();
+    EXPECT_EQ(cgi_fields_read(nullptr, kRows, &r), -1);
+    EXPECT_EQ(r.level, 0);
+}
+
+TEST(Fields, OneMemberAndOneRecordAnswers)
+{
+    const JsonField rows[] = {jf_out(JF_ANY_INT(Rec, level, "level")), jf_in(JF_TEXT(Rec, name, "name"))};
+    Rec r = filled();
+    const std::string json = "Content-type: application/json\r\n\r\n";
+    EXPECT_EQ(answer_of([&] { cgi_fields_writeback(rows, &r); }), json + "{ \"level\": 1 }");
+    EXPECT_EQ(answer_of([] { cgi_writeback_int("res", -1); }), json + "{ \"res\": -1 }");
+    EXPECT_EQ(answer_of([] { cgi_writeback_member("list", json_object_new_array()); }), json + "{ \"list\": [ ] }");
+}
+
+TEST(SessionId, DigitsOnlyAndNewEachTime)
+{
+    char a[33], b[33];
+    ASSERT_EQ(cgi_make_session_id(a), 0);
+    ASSERT_EQ(cgi_make_session_id(b), 0);
+    EXPECT_EQ(strlen(a), 32u);
+    EXPECT_EQ(strspn(a, "0123456789"), 32u);
+    EXPECT_STRNE(a, b);
 }
 
 } // namespace
