@@ -141,10 +141,9 @@ void on_cgi_email_login(const char *req)
 
 void on_email_login_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     int32_t value;
-    memcpy(&value, payload, sizeof value);
+    if (!cgi_reply_record(count, payload, &value))
+        return;
     if (value != 0) {
         cgiHeaderLocation("../../html/home.html");
     } else {

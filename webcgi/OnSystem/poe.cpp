@@ -14,10 +14,9 @@ void on_set_poe_password(const char *)
 
 void on_poe_password_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     int32_t result;
-    memcpy(&result, payload, sizeof result);
+    if (!cgi_reply_record(count, payload, &result))
+        return;
     char text[16];
     snprintf(text, sizeof text, "%d", static_cast<int>(result));
     cgi_writeback_webserver(CGI_TEXT, text);

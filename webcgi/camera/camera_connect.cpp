@@ -69,10 +69,9 @@ void on_test_camera_login(const char *req)
 
 void on_test_camera_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     int32_t result;
-    memcpy(&result, payload, sizeof result);
+    if (!cgi_reply_record(count, payload, &result))
+        return;
     switch (result) {
     case TEST_OK:
     case TEST_OK_TOO:

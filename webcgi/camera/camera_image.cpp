@@ -124,10 +124,9 @@ void on_get_image_enhancement(const char *req)
 
 void on_get_image_enhancement_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     ImageEnhanceReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     json_object *o = json_object_new_object();
     cgi_json_add_int(o, "id", r.chnid);
     cgi_fields_answer(o, kEnhanceFields, &r.e);

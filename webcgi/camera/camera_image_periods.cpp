@@ -70,10 +70,9 @@ void on_get_image_periods(const char *req)
 
 void on_get_image_periods_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     ImagePeriodsReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     json_object *image = json_object_new_array();
     for (int i = 0; i < CAM_IMAGE_PERIODS; i++) {
         json_object *o = json_object_new_object();
@@ -146,10 +145,9 @@ void on_get_image_areas(const char *req)
 
 void on_get_image_areas_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     ImageAreasReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     json_object *areas = json_object_new_array();
     for (int i = 0; i < CAM_IMAGE_AREAS; i++) {
         json_object *a = json_object_new_object();

@@ -165,10 +165,9 @@ void on_get_exposure_schedule(const char *req)
 
 void on_get_exposure_schedule_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     ExposureScheduleReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     answer_week(kOtherReported, [&r](int d, int s) {
         const ExposureSlot &slot = r.day[d].slot[s];
         json_object *o = slot_object(slot.start_time, slot.end_time, slot.action_type);

@@ -147,10 +147,9 @@ void on_web_get_motion_status(const char *)
 
 void on_get_motion_status_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     uint64_t mask;
-    memcpy(&mask, payload, sizeof mask);
+    if (!cgi_reply_record(count, payload, &mask))
+        return;
     char text[QXDB_MAX_CHANNELS + 1];
     for (int i = 0; i < QXDB_MAX_CHANNELS; i++)
         text[i] = (mask >> i) & 1u ? '1' : '0';

@@ -175,10 +175,9 @@ void on_get_network_modify_result(const char *)
 void on_get_network_modify_result_cb(int count, const void *payload)
 {
     // A reply without its record is no reply: the handler answers the error.
-    if (count < 1 || !payload)
-        return;
     CameraNetResultRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     int32_t n = cgi_count_within(rec.count, CAM_NET_RESULTS);
     json_object *list = json_object_new_array();
     for (int32_t i = 0; i < n; i++) {

@@ -217,10 +217,9 @@ void on_get_camera_stream(const char *req)
 void on_get_camera_stream_cb(int count, const void *payload)
 {
     // A reply without its record is no reply: the handler answers the error.
-    if (count < 1 || !payload)
-        return;
     StreamInfoRecord s;
-    memcpy(&s, payload, sizeof s);
+    if (!cgi_reply_record(count, payload, &s))
+        return;
     json_object *o = json_object_new_object();
     if (s.state_code != 0) {
         // The camera could not be asked: its state code says why.
@@ -289,10 +288,9 @@ void on_set_camera_stream_batch(const char *req)
 
 void on_set_camera_stream_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     StreamSetResult result;
-    memcpy(&result, payload, sizeof result);
+    if (!cgi_reply_record(count, payload, &result))
+        return;
     char res[QXDB_MAX_CHANNELS + 1];
     for (int i = 0; i < QXDB_MAX_CHANNELS; i++)
         res[i] = (result.mask >> i) & 1u ? '1' : '0';

@@ -91,10 +91,9 @@ void on_start_live(const char *req)
 
 void on_start_live_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     LiveStreamRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     json_object *answer = json_object_new_object();
     if (rec.result < 0) {
         json_object_object_add(answer, "status", json_object_new_string("ERROR"));
@@ -189,10 +188,9 @@ void on_get_live_color(const char *req)
 
 void on_get_live_color_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     LiveColorReplyRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     json_object *answer = json_object_new_object();
     json_object_object_add(answer, "status", json_object_new_string(rec.result < 0 ? "ERROR" : "OK"));
     if (rec.result >= 0)

@@ -90,10 +90,9 @@ void mark_channels(SpeedRecord *rec, const int32_t *chns, int n)
 
 void answer_transcoding(int count, const void *payload, bool with_status)
 {
-    if (count < 1 || !payload)
-        return;
     TranscodingStateRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     json_object *answer = json_object_new_object();
     cgi_fields_answer(answer, kTranscodingStateFields, &rec);
     if (with_status)

@@ -148,10 +148,9 @@ void on_search_record_calendar(const char *req)
 
 void on_search_calendar_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     CalendarReplyRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     json_object *days = json_object_new_array();
     for (int32_t flag : rec.days)
         json_object_array_add(days, json_object_new_int(flag != 0 ? 1 : 0));

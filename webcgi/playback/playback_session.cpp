@@ -120,10 +120,9 @@ void on_start_playback_by_mask(const char *req)
 
 void on_start_playback_by_mask_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     MaskPlaybackReplyRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     g_open_refused = rec.result != 0;
     if (rec.result == 0)
         playback_set_session(rec.sid, rec.play_text, sizeof rec.play_text);
@@ -132,10 +131,9 @@ void on_start_playback_by_mask_cb(int count, const void *payload)
 
 void on_session_address_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     SessionAddressRecord rec;
-    memcpy(&rec, payload, sizeof rec);
+    if (!cgi_reply_record(count, payload, &rec))
+        return;
     char play_time[PB_TIME_TEXT];
     playback_play_time(play_time);
     json_object *answer = json_object_new_object();

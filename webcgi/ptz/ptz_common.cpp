@@ -7,6 +7,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/req_parse.h"
+#include "web_utils/set_route.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ const char kCameraPage[] = "vsetting.html";
 
 bool ptz_json_channel(json_object *obj, const char *key, int32_t lo, int32_t hi, int32_t *chn)
 {
-    int32_t v = 0;
-    if (cgi_json_whole_int(obj, key, &v) != 1 || v < lo || v > hi)
-        return false;
-    *chn = v;
-    return true;
+    return cgi_json_key(obj, key, lo, hi, chn);
 }
 
 int32_t ptz_json_int(json_object *obj, const char *key)

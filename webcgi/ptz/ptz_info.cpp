@@ -8,6 +8,7 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
+#include "web_utils/query_route.h"
 #include "web_utils/response.h"
 #include "web_utils/set_route.h"
 
@@ -123,13 +124,11 @@ void on_get_ptz_info_cb(int count, const void *payload)
     cgi_writeback_json(o);
 }
 
+const JsonField kSupportQuery[] = {cgi_channel_query_row("camId")};
+
 void on_get_ptzsupport_info(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!j.obj || !ptz_json_channel(j.obj, "camId", 0, kMaxChannel, &chn))
-        return;
-    cgi_query(on_ptz_ipc_callback, PTZ_REQ_SUPPORT, &chn, sizeof chn, CGI_TEXT);
+    cgi_query_fields<ChannelQuery>(req, kSupportQuery, on_ptz_ipc_callback, PTZ_REQ_SUPPORT, CGI_TEXT);
 }
 
 void on_get_ptzsupport_info_cb(int count, const void *payload)
@@ -161,11 +160,7 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload)
 
 void on_cgi_get_led_status(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!control_channel(j.obj, &chn))
-        return;
-    cgi_query(on_ptz_ipc_callback, PTZ_REQ_LED, &chn, sizeof chn, CGI_JSON);
+    cgi_query_channel(req, on_ptz_ipc_callback, PTZ_REQ_LED);
 }
 
 const JsonField kLedStatusAnswer[] = {
@@ -178,15 +173,11 @@ void on_cgi_get_led_status_cb(int count, const void *payload)
     cgi_fields_reply(count, payload, JF_ROWS(kLedStatusAnswer), sizeof(PtzLedRecord), CGI_NO_ANSWER);
 }
 
+const JsonField kBasicQuery[] = {cgi_channel_query_row("chnId")};
+
 void on_cgi_get_ptz_basic(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!j.obj || !ptz_json_channel(j.obj, "chnId", 0, kMaxChannel, &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_ptz_ipc_callback, PTZ_REQ_BASIC_GET, &chn, sizeof chn, CGI_JSON);
+    cgi_query_fields<ChannelQuery>(req, kBasicQuery, on_ptz_ipc_callback, PTZ_REQ_BASIC_GET, CGI_JSON, CGI_JSON);
 }
 
 void on_cgi_get_ptz_basic_cb(int count, const void *payload)

@@ -33,10 +33,9 @@ void on_get_record_support_cb(int count, const void *payload)
 
 void on_get_record_stream_info_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     RecordStreamReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     // The size is the daemon's: keep it within the lists.
     int32_t n = cgi_count_within(r.size, RECORD_MAX_CHANNELS);
     json_object *primary = json_object_new_array();

@@ -164,10 +164,9 @@ void on_set_record_settings(const char *req)
 
 void on_set_camera_anr_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     AnrReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     // The page is told of a failure only when the daemon flags the reply
     // and it covers two channels or more; what the results mean is the
     // daemon's. The count is the daemon's too: keep it within the results.

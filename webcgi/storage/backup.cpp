@@ -109,10 +109,9 @@ void on_get_backup_state(const char *)
 
 void on_backup_state_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     BackupStateReply st;
-    memcpy(&st, payload, sizeof st);
+    if (!cgi_reply_record(count, payload, &st))
+        return;
     // At most 7 characters, whatever the float holds.
     char percent[8];
     snprintf(percent, sizeof percent, "%.1f", static_cast<double>(st.percent));

@@ -7,7 +7,6 @@
 #include "outside/qxdb.h"
 #include "storage/storage.h"
 #include "web_utils/ipc.h"
-#include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
 
@@ -72,35 +71,27 @@ uint32_t raid_member_mask(const StorageInfoRecord &d)
     return mask;
 }
 
-// A disk's members in answer order: the place, the sizes in MiB, then these.
-const JsonField kDiskPlace[] = {
-    jf_out(JF_ANY_INT(StorageInfoRecord, slot, "portId")),
-    jf_out(JF_TEXT(StorageInfoRecord, vendor, "vendorName")),
-    jf_out(JF_TEXT(StorageInfoRecord, address, "address")),
-    jf_out(JF_TEXT(StorageInfoRecord, directory, "directory")),
-};
-const JsonField kDiskState[] = {
-    jf_out(JF_ANY_INT(StorageInfoRecord, type, "hddType")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, state, "state")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, group, "group")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, property, "property")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, usable, "bUsable")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, slot, "raid_id")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, raid_level, "raid_level")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, raid_state, "raid_state")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, raid_progress, "raid_progress")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, raid_sata_cnt, "raid_sata_cnt")),
-    jf_out(JF_ANY_INT(StorageInfoRecord, raid_progress, "raid_task")),
-};
-
 json_object *disk_json(const StorageInfoRecord &d)
 {
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kDiskPlace, &d);
+    json_object_object_add(o, "portId", json_object_new_int(d.slot));
+    json_object_object_add(o, "vendorName", codec::field_string(d.vendor));
+    json_object_object_add(o, "address", codec::field_string(d.address));
+    json_object_object_add(o, "directory", codec::field_string(d.directory));
     json_object_object_add(o, "totalSize", json_object_new_int64(static_cast<int64_t>(d.total_size >> 20)));
     json_object_object_add(o, "usedSize", json_object_new_int64(static_cast<int64_t>(d.used_size >> 20)));
     json_object_object_add(o, "freeSize", json_object_new_int64(static_cast<int64_t>(d.free_size >> 20)));
-    cgi_fields_answer(o, kDiskState, &d);
+    json_object_object_add(o, "hddType", json_object_new_int(d.type));
+    json_object_object_add(o, "state", json_object_new_int(d.state));
+    json_object_object_add(o, "group", json_object_new_int(d.group));
+    json_object_object_add(o, "property", json_object_new_int(d.property));
+    json_object_object_add(o, "bUsable", json_object_new_int(d.usable));
+    json_object_object_add(o, "raid_id", json_object_new_int(d.slot));
+    json_object_object_add(o, "raid_level", json_object_new_int(d.raid_level));
+    json_object_object_add(o, "raid_state", json_object_new_int(d.raid_state));
+    json_object_object_add(o, "raid_progress", json_object_new_int(d.raid_progress));
+    json_object_object_add(o, "raid_sata_cnt", json_object_new_int(d.raid_sata_cnt));
+    json_object_object_add(o, "raid_task", json_object_new_int(d.raid_progress));
     json_object_object_add(o, "userName", json_url_text(d.user));
     json_object_object_add(o, "password", json_url_text(d.password));
     json_object_object_add(o, "raid_sata_port", json_object_new_int64(raid_member_mask(d)));

@@ -45,10 +45,9 @@ void on_set_format_disk(const char *req)
 
 void on_format_disk_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     int32_t status;
-    memcpy(&status, payload, sizeof status);
+    if (!cgi_reply_record(count, payload, &status))
+        return;
     switch (status) {
     case FORMAT_OK:
         g_format_done = 1;
@@ -78,10 +77,9 @@ void on_get_format_state(const char *)
 
 void on_format_state_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     FormatStateRecord st;
-    memcpy(&st, payload, sizeof st);
+    if (!cgi_reply_record(count, payload, &st))
+        return;
     json_object *o = json_object_new_object();
     json_object_object_add(o, "status", json_object_new_int(st.status));
     json_object_object_add(o, "port", json_object_new_int(st.slot));

@@ -84,10 +84,9 @@ void on_get_smart_info(const char *text)
 
 void on_smart_info_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     SmartReply r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     std::string result(r.result, field_len(r.result));
     cgi_writeback_int("selfEvaluation", result.find("PASSED") != std::string::npos ? 1 : 0);
 }

@@ -152,10 +152,9 @@ void on_get_log_file(const char *text)
 
 void on_get_log_file_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
     LogExportResult r;
-    memcpy(&r, payload, sizeof r);
+    if (!cgi_reply_record(count, payload, &r))
+        return;
     char path[sizeof r.path + 1];
     snprintf(path, sizeof path, "%.*s", static_cast<int>(field_len(r.path)), r.path);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "outside/qxsocket.h"
 #include "web_utils/oplog.h"
@@ -80,6 +81,17 @@ int64_t cgi_tick_us();
 // Tests cap the ticks of every wait with NVR_IPC_MAX_TICKS; the cap only
 // ever shortens a wait, never lengthens it.
 int cgi_capped_ticks(int ticks);
+
+// The reply's record copied into rec: false (rec untouched) when the reply
+// holds none. The reply table has checked that a record is whole.
+template <typename R>
+bool cgi_reply_record(int count, const void *payload, R *rec)
+{
+    if (count < 1 || !payload)
+        return false;
+    memcpy(rec, payload, sizeof(R));
+    return true;
+}
 
 // A count the core daemon sent, kept within 0..max (the entries its reply
 // or our list can hold): the count is the daemon's word, the room is ours.

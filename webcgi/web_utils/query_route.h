@@ -38,9 +38,12 @@ void cgi_query_fields(const char *text, const JsonField (&rows)[N], cgi_ipc_call
 struct ChannelQuery {
     int32_t chnid;
 };
-constexpr JsonField kChannelQueryFields[] = {
-    jf_required(jf_conv(JF_INT(ChannelQuery, chnid, "chnid", 0, QXDB_MAX_CHANNELS - 1), JF_CONV_WHOLE)),
-};
+// The row of a channel query's member: required, a whole number 0..hi.
+constexpr JsonField cgi_channel_query_row(const char *key, int32_t hi = QXDB_MAX_CHANNELS - 1)
+{
+    return jf_required(jf_conv(JF_INT(ChannelQuery, chnid, key, 0, hi), JF_CONV_WHOLE));
+}
+constexpr JsonField kChannelQueryFields[] = {cgi_channel_query_row("chnid")};
 
 // A channel query answered as JSON: the JSON error for a request without a
 // valid channel, or when no reply comes.
