@@ -114,6 +114,19 @@ bool stored_channel(int32_t chn, OsdRecord *osd, CameraRecord *cam, IpcModelReco
 
 // ---- setting ("/2010", "/2030") ---------------------------------------------
 
+// The sub stream's members, alike on both pages (but for the rate control,
+// whose key differs); a missing one reads as 0.
+const JsonField kSubStreamFields[] = {
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_video_type, "subVideoType")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_width, "subResWidth")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_height, "subResHeight")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_framerate, "subFramerate")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_bitrate, "subBitrate")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_iframe_interval, "subIframeInterval")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream, "SubSmartStream")),
+    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream_level, "SubSmartStreamLevel")),
+};
+
 // "/2010": one channel; the members the page must send are required, the
 // rest of the form reads as 0 when missing.
 const JsonField kSetFields[] = {
@@ -133,15 +146,7 @@ const JsonField kSetFields[] = {
     jf_form(JF_ANY_INT(StreamSetRecord, et_framerate, "etframerate")),
     jf_form(JF_ANY_INT(StreamSetRecord, et_iframe_interval, "etIframeinterval")),
     jf_form(JF_ANY_INT(StreamSetRecord, et_bitrate, "etbitrate")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_video_type, "subVideoType")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_width, "subResWidth")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_height, "subResHeight")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_framerate, "subFramerate")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_bitrate, "subBitrate")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_iframe_interval, "subIframeInterval")),
     jf_form(JF_ANY_INT(StreamSetRecord, sub_bitrate_ctrl, "SubBitrateControl")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream, "SubSmartStream")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream_level, "SubSmartStreamLevel")),
 };
 
 // "/2030": several channels, nothing required; its rate-control keys differ
@@ -159,15 +164,7 @@ const JsonField kBatchFields[] = {
     jf_form(JF_ANY_INT(StreamSetRecord, main_bitrate_ctrl, "mainBitrateControl")),
     jf_form(JF_ANY_INT(StreamSetRecord, smart_stream, "SmartStream")),
     jf_form(JF_ANY_INT(StreamSetRecord, smart_stream_level, "SmartStreamLevel")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_video_type, "subVideoType")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_width, "subResWidth")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_res_height, "subResHeight")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_framerate, "subFramerate")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_bitrate, "subBitrate")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_iframe_interval, "subIframeInterval")),
     jf_form(JF_ANY_INT(StreamSetRecord, sub_bitrate_ctrl, "subBitrateControl")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream, "SubSmartStream")),
-    jf_form(JF_ANY_INT(StreamSetRecord, sub_smart_stream_level, "SubSmartStreamLevel")),
 };
 
 // A stream set record with no channel chosen and the fields neither page
@@ -257,6 +254,7 @@ void on_set_camera_stream(const char *req)
     if (!rq.obj || !cgi_json_key(rq.obj, "id", 0, QXDB_MAX_CHANNELS - 1, &id) ||
         !cgi_json_key(rq.obj, "audioEnable", 0, 1, &audio) || cgi_fields_apply(rq.obj, kSetFields, &rec) < 0)
         return;
+    cgi_fields_apply(rq.obj, kSubStreamFields, &rec);
     rec.channels[id] = '1';
     cgi_query(on_camera_ipc_callback, CAM_REQ_STREAM_SET, &rec, sizeof rec, CGI_TEXT);
 }
@@ -269,6 +267,7 @@ void on_set_camera_stream_batch(const char *req)
     StreamSetRecord rec;
     blank_stream_set(&rec);
     cgi_fields_apply(rq.obj, kBatchFields, &rec);
+    cgi_fields_apply(rq.obj, kSubStreamFields, &rec);
     rec.video_type_enable = 1;
     rec.record_type = -1;
     rec.et_framerate = -1;
