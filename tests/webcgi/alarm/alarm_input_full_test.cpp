@@ -274,12 +274,8 @@ TEST_F(AlarmInFullTest, CopyGivesTheListedInputsTheActionsButNotTheirNamesOrChan
 
 TEST_F(AlarmInFullTest, RefusedAndFailedChangesAreAnsweredWithTheJsonError)
 {
-    for (const char *body : {"", "x", R"({"dialog":{"interval":1}})", R"({"alarmId":16,"dialog":{"interval":1}})",
-                             R"({"alarmId":"1x"})"}) {
-        CgiResult r = post("/6027", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6027", {"", "x", R"({"dialog":{"interval":1}})", R"({"alarmId":16,"dialog":{"interval":1}})",
+                             R"({"alarmId":"1x"})"}, kJsonError);
     break_store();
     CgiResult r = post("/6027", R"({"alarmId":1,"dialog":{"interval":1},"copyChn":[2],"copyCnt":1})");
     EXPECT_EQ(r.out, kJsonError);

@@ -122,12 +122,8 @@ TEST_F(AlarmOutTest, WithoutMembersNothingButTheNoticeAndLog)
 
 TEST_F(AlarmOutTest, ChangeRefusedWithTheTextError)
 {
-    for (const char *body : {"", "{", "[1]", R"({"name":"x"})", R"({"alarmId":4,"name":"x"})",
-                             R"({"alarmId":-1})", R"({"alarmId":"x"})"}) {
-        CgiResult r = post("/6022", body);
-        EXPECT_EQ(r.out, kTextError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6022", {"", "{", "[1]", R"({"name":"x"})", R"({"alarmId":4,"name":"x"})",
+                             R"({"alarmId":-1})", R"({"alarmId":"x"})"}, kTextError);
     EXPECT_STREQ(stored(0).name, "out0");
 }
 

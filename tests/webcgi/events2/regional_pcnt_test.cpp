@@ -88,11 +88,7 @@ TEST_F(EventsTest, RegionalEmptyCopyKeepsTheChannelOnly)
 TEST_F(EventsTest, RegionalRefusalsFailuresAndMissingReplies)
 {
     expect_refused("/6097", {"", "nope", R"({"chnid":64})"}, kJsonError);
-    for (const char *body : {"", R"({"chnid":-1})"}) {
-        CgiResult r = post("/6096", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty());
-    }
+    expect_refused("/6096", {"", R"({"chnid":-1})"});
     EXPECT_EQ(post("/6096", R"({"chnid":1})").out, kJsonError);
     EXPECT_EQ(post("/6097", body_with_actions("[]")).out, kJsonError);   // no camera reply
 }

@@ -163,7 +163,7 @@ TEST_F(PppoeDdnsTest, StoreThatFails)
     break_store();
     for (const char *path : {"/7011", "/7021"}) {
         CgiResult r = post(path, "{\"enable\": 1, \"updateFreq\": 5}");
-        EXPECT_EQ(r.out, text_answer("CGI ERROR")) << path;
+        EXPECT_EQ(r.out, kTextError) << path;
         EXPECT_TRUE(r.requests.empty()) << path;
     }
     EXPECT_EQ(get("/7010").out, kJsonError);

@@ -16,10 +16,6 @@ namespace {
 
 class QuickTest : public RouteTest {
 protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
-
     CameraRecord camera(int32_t chn)
     {
         CameraRecord c;
@@ -169,11 +165,7 @@ TEST_F(QuickTest, CameraSettingsRefusedWithoutAnswer)
         R"({"id":0,"enable":1,"ipAddr":"1.1.1.1","managePort":-1})",
     };
     Bytes before = bytes_of(camera(0));
-    for (const std::string &body : bodies) {
-        CgiResult r = post("/3304", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/3304", bodies);
     EXPECT_EQ(bytes_of(camera(0)), before);
 }
 

@@ -21,12 +21,7 @@ namespace recordtest {
 using nvrtest::Bytes;
 using nvrtest::DaemonMsg;
 
-class RecordTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
-};
+class RecordTest : public nvrtest::RouteTest {};
 
 inline Bytes u64(uint64_t v)
 {

@@ -52,11 +52,7 @@ TEST_F(MaintenanceTest, RestoreSendsItsFlagsThenRestarts)
         EXPECT_TRUE(oplog_is(r.requests[2], 4, 215, 900, 0));
         EXPECT_EQ(r.requests[3].payload, "");
     }
-    for (const char *bad : {"", "keepIp=1", "[1]"}) {
-        CgiResult r = post("/1006", bad);
-        EXPECT_EQ(r.out, "") << bad;
-        EXPECT_TRUE(r.requests.empty()) << bad;
-    }
+    expect_refused("/1006", {"", "keepIp=1", "[1]"});
 }
 
 TEST_F(MaintenanceTest, RetentionReadsAndStoresOnlyTheOfferedValues)

@@ -465,11 +465,7 @@ TEST_F(VideolossCopyTest, BadChannelAndBrokenStoreAnswerTheJsonError)
         EXPECT_TRUE(no_trace(before, r)) << body;
     }
     break_store();
-    for (const char *body : {R"({"chnid":2,"dialog":{"triAlarms":1}})", R"({"chnid":2,"copyChn":[0],"copyCnt":1})"}) {
-        CgiResult r = post("/6095", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6095", {R"({"chnid":2,"dialog":{"triAlarms":1}})", R"({"chnid":2,"copyChn":[0],"copyCnt":1})"}, kJsonError);
 }
 
 TEST_F(VideolossTest, SetRoutesAgainstABrokenStoreAnswerTheErrorAndTellNobody)
