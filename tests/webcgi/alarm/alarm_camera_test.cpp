@@ -29,9 +29,7 @@ class CamAlarmTest : public AlarmTest {
 protected:
     AlarmChnInEventRecord event(int32_t chn, int32_t index)
     {
-        AlarmChnInEventRecord r;
-        EXPECT_EQ(read_alarm_chnIn_event(CONFIG_DB_PATH, &r, chn, index), 0);
-        return r;
+        return nvrtest::read_stored(read_alarm_chnIn_event, chn, index);
     }
     std::string schedule_start(const std::string &table, int32_t chn)
     {

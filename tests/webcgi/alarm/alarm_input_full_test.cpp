@@ -16,12 +16,7 @@ const char *const kHttpParams = "alarmin_http_notification_params";
 
 class AlarmInFullTest : public AlarmTest {
 protected:
-    AlarmInRecord stored(int32_t id)
-    {
-        AlarmInRecord in;
-        EXPECT_EQ(read_alarm_in(CONFIG_DB_PATH, &in, id), 0);
-        return in;
-    }
+    AlarmInRecord stored(int32_t id) { return nvrtest::read_stored(read_alarm_in, id); }
 
     // A source input with something in every table a copy takes along.
     void seed_source(int32_t id)

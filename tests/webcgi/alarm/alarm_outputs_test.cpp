@@ -26,12 +26,7 @@ protected:
         }
     }
 
-    AlarmOutRecord stored(int32_t id)
-    {
-        AlarmOutRecord o;
-        EXPECT_EQ(read_alarm_out(CONFIG_DB_PATH, &o, id), 0);
-        return o;
-    }
+    AlarmOutRecord stored(int32_t id) { return nvrtest::read_stored(read_alarm_out, id); }
 
     std::string schedule_start(int32_t id)
     {

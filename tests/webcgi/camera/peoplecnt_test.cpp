@@ -68,12 +68,7 @@ PeoplecntEventRecord event(int32_t id)
     return e;
 }
 
-PeoplecntEventRecord stored_event(int32_t id)
-{
-    PeoplecntEventRecord e;
-    EXPECT_EQ(read_peoplecnt_event(CONFIG_DB_PATH, &e, id), 0);
-    return e;
-}
+PeoplecntEventRecord stored_event(int32_t id) { return nvrtest::read_stored(read_peoplecnt_event, id); }
 
 const std::vector<std::string> kActionKeys = {
     "chnid",     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",

@@ -9,9 +9,7 @@ namespace {
 
 SmartEventRecord region_event(int32_t chn, int32_t region)
 {
-    SmartEventRecord r;
-    EXPECT_EQ(read_regional_pcnt_event(CONFIG_DB_PATH, &r, chn, region), 0);
-    return r;
+    return nvrtest::read_stored(read_regional_pcnt_event, chn, region);
 }
 
 std::string body_with_actions(const std::string &actions)

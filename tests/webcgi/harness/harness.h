@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -278,6 +279,19 @@ protected:
     // The same for one whole request.
     void expect_refused(const CgiRequest &req, const std::string &answer = "");
 };
+
+// A record as the store keeps it, read with one of the store's readers
+// (zeros, and a failure of the test, when it cannot be read):
+//   EmailRecord e = read_stored(read_email);
+//   CameraRecord c = read_stored(read_camera, 3);
+template <typename R, typename... Key, typename... Arg>
+R read_stored(int32_t (*read)(const char *, R *, Key...), Arg... key)
+{
+    R r;
+    memset(&r, 0, sizeof r);
+    EXPECT_EQ(read(CONFIG_DB_PATH, &r, key...), 0) << "no such stored record";
+    return r;
+}
 
 // The text answers of a route: header "Content-type: text/plain" + body.
 std::string text_answer(const std::string &body);

@@ -55,19 +55,9 @@ void store(const EmailRecord &e, const PortRecord &p)
     ASSERT_EQ(write_port(CONFIG_DB_PATH, &p), 0);
 }
 
-EmailRecord stored_email()
-{
-    EmailRecord e;
-    EXPECT_EQ(read_email(CONFIG_DB_PATH, &e), 0);
-    return e;
-}
+EmailRecord stored_email() { return nvrtest::read_stored(read_email); }
 
-PortRecord stored_port()
-{
-    PortRecord p;
-    EXPECT_EQ(read_port(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PortRecord stored_port() { return nvrtest::read_stored(read_port); }
 
 const char *const kChecked =
     "\"smtpPort\": 25, \"enableTls\": 2, \"enableAttach\": 0, \"captureInterval\": 0";

@@ -66,12 +66,7 @@ NetworkRecord sample(int32_t mode)
     return n;
 }
 
-NetworkRecord stored_network()
-{
-    NetworkRecord n;
-    EXPECT_EQ(read_network(CONFIG_DB_PATH, &n), 0);
-    return n;
-}
+NetworkRecord stored_network() { return nvrtest::read_stored(read_network); }
 
 void store(const NetworkRecord &n)
 {

@@ -23,19 +23,9 @@ PppoeRecord pppoe(int32_t enable, int32_t auto_connect, const char *user, const 
     return p;
 }
 
-PppoeRecord stored_pppoe()
-{
-    PppoeRecord p;
-    EXPECT_EQ(read_pppoe(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PppoeRecord stored_pppoe() { return nvrtest::read_stored(read_pppoe); }
 
-DdnsRecord stored_ddns()
-{
-    DdnsRecord d;
-    EXPECT_EQ(read_ddns(CONFIG_DB_PATH, &d), 0);
-    return d;
-}
+DdnsRecord stored_ddns() { return nvrtest::read_stored(read_ddns); }
 
 TEST_F(PppoeDdnsTest, PppoeReadShowsTheLinkAddress)
 {

@@ -40,12 +40,7 @@ public:
     }
 };
 
-PortRecord stored_port()
-{
-    PortRecord p;
-    EXPECT_EQ(read_port(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PortRecord stored_port() { return nvrtest::read_stored(read_port); }
 
 std::map<int32_t, int32_t> stored_push_types()
 {

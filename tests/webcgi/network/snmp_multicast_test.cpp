@@ -25,12 +25,7 @@ protected:
     }
 };
 
-SnmpRecord stored_snmp()
-{
-    SnmpRecord s;
-    EXPECT_EQ(read_snmp(CONFIG_DB_PATH, &s), 0);
-    return s;
-}
+SnmpRecord stored_snmp() { return nvrtest::read_stored(read_snmp); }
 
 void store_snmp_port(int32_t port)
 {

@@ -14,12 +14,7 @@ namespace {
 
 class TimeTest : public NetworkTest {};
 
-TimeRecord stored_time()
-{
-    TimeRecord t;
-    EXPECT_EQ(read_time(CONFIG_DB_PATH, &t), 0);
-    return t;
-}
+TimeRecord stored_time() { return nvrtest::read_stored(read_time); }
 
 TimeRecord record(int32_t ntp, int32_t dst, const char *zone, const char *zone_name, const char *server,
                   int32_t sync, int32_t interval, int32_t pc)

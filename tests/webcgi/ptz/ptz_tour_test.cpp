@@ -18,12 +18,7 @@ PtzTourTable numbered_table()
     return t;
 }
 
-PtzTourTable stored_table(int32_t chn)
-{
-    PtzTourTable t;
-    EXPECT_EQ(read_ptz_tour(CONFIG_DB_PATH, &t, chn), 0);
-    return t;
-}
+PtzTourTable stored_table(int32_t chn) { return nvrtest::read_stored(read_ptz_tour, chn); }
 
 const std::string kTwoStops = R"([{"preset":11,"speed":4,"time":20},{"preset":12,"speed":5,"time":21}])";
 

@@ -16,12 +16,7 @@ namespace {
 
 class QuickTest : public RouteTest {
 protected:
-    CameraRecord camera(int32_t chn)
-    {
-        CameraRecord c;
-        EXPECT_EQ(read_camera(CONFIG_DB_PATH, &c, chn), 0);
-        return c;
-    }
+    CameraRecord camera(int32_t chn) { return nvrtest::read_stored(read_camera, chn); }
 };
 
 TEST_F(QuickTest, SshSwitchChangesOnlyTheFirstPortWordThenTellsTheDaemon)

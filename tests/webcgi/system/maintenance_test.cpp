@@ -9,19 +9,9 @@ namespace {
 
 class MaintenanceTest : public SystemTest {};
 
-DiskMaintainRecord stored_maintain()
-{
-    DiskMaintainRecord r;
-    EXPECT_EQ(read_disk_maintain_info(CONFIG_DB_PATH, &r), 0);
-    return r;
-}
+DiskMaintainRecord stored_maintain() { return nvrtest::read_stored(read_disk_maintain_info); }
 
-AutoRebootRecord stored_autoreboot()
-{
-    AutoRebootRecord r;
-    EXPECT_EQ(read_autoreboot_conf(CONFIG_DB_PATH, &r), 0);
-    return r;
-}
+AutoRebootRecord stored_autoreboot() { return nvrtest::read_stored(read_autoreboot_conf); }
 
 TEST_F(MaintenanceTest, RestartLogsThenAsksTheDaemonThenAnswers)
 {

@@ -29,12 +29,7 @@ protected:
         ASSERT_EQ(write_osd(CONFIG_DB_PATH, &stored), 0);
     }
 
-    OsdRecord read_back(int32_t chn)
-    {
-        OsdRecord r;
-        EXPECT_EQ(read_osd(CONFIG_DB_PATH, &r, chn), 0);
-        return r;
-    }
+    OsdRecord read_back(int32_t chn) { return nvrtest::read_stored(read_osd, chn); }
 
     OsdRecord stored;
 };

@@ -19,12 +19,7 @@ const int32_t kPtzKind = 2;
 
 class VideolossTest : public VideoTest {
 protected:
-    VideoLostRecord read_back(int32_t chn)
-    {
-        VideoLostRecord v;
-        EXPECT_EQ(read_video_lost(CONFIG_DB_PATH, &v, chn), 0);
-        return v;
-    }
+    VideoLostRecord read_back(int32_t chn) { return nvrtest::read_stored(read_video_lost, chn); }
 };
 
 // ---- "/6014" and "/6016" -------------------------------------------------------------
