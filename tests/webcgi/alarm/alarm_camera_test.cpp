@@ -29,9 +29,7 @@ class CamAlarmTest : public AlarmTest {
 protected:
     AlarmChnInEventRecord event(int32_t chn, int32_t index)
     {
-        AlarmChnInEventRecord r;
-        EXPECT_EQ(read_alarm_chnIn_event(CONFIG_DB_PATH, &r, chn, index), 0);
-        return r;
+        return nvrtest::read_stored(read_alarm_chnIn_event, chn, index);
     }
     std::string schedule_start(const std::string &table, int32_t chn)
     {
@@ -189,11 +187,7 @@ TEST_F(CamAlarmTest, ChangeInputsStoresCopiesAndSwitches)
 
 TEST_F(CamAlarmTest, ChangeInputsRefusedOrFailed)
 {
-    for (const char *body : {"", "x", R"({"chnid":1})", R"({"alarmCnt":1})", R"({"chnid":64,"alarmCnt":1})"}) {
-        CgiResult r = post("/6025", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6025", {"", "x", R"({"chnid":1})", R"({"alarmCnt":1})", R"({"chnid":64,"alarmCnt":1})"}, kJsonError);
     break_store();
     CgiResult r = post("/6025", R"({"chnid":1,"alarmCnt":1,"dialog":[{"alarmId":0,"interval":3}],)"
                                 R"("alarm":[{"alarmName":"n"}]})");
@@ -264,11 +258,7 @@ TEST_F(CamAlarmTest, ChangeOutputsCopiesScheduleAndHoldTimeNotNames)
 
 TEST_F(CamAlarmTest, ChangeOutputsRefusedOrFailed)
 {
-    for (const char *body : {"", R"({"chnid":3})", R"({"chnid":-1,"alarmCnt":1})"}) {
-        CgiResult r = post("/6029", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6029", {"", R"({"chnid":3})", R"({"chnid":-1,"alarmCnt":1})"}, kJsonError);
     break_store();
     CgiResult r = post("/6029", R"({"chnid":3,"alarmCnt":1,"alarm":[{"alarmType":4,"delayTime":25}]})");
     EXPECT_EQ(r.out, kJsonError);

@@ -16,12 +16,7 @@ const char *const kHttpParams = "alarmin_http_notification_params";
 
 class AlarmInFullTest : public AlarmTest {
 protected:
-    AlarmInRecord stored(int32_t id)
-    {
-        AlarmInRecord in;
-        EXPECT_EQ(read_alarm_in(CONFIG_DB_PATH, &in, id), 0);
-        return in;
-    }
+    AlarmInRecord stored(int32_t id) { return nvrtest::read_stored(read_alarm_in, id); }
 
     // A source input with something in every table a copy takes along.
     void seed_source(int32_t id)
@@ -274,12 +269,8 @@ TEST_F(AlarmInFullTest, CopyGivesTheListedInputsTheActionsButNotTheirNamesOrChan
 
 TEST_F(AlarmInFullTest, RefusedAndFailedChangesAreAnsweredWithTheJsonError)
 {
-    for (const char *body : {"", "x", R"({"dialog":{"interval":1}})", R"({"alarmId":16,"dialog":{"interval":1}})",
-                             R"({"alarmId":"1x"})"}) {
-        CgiResult r = post("/6027", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6027", {"", "x", R"({"dialog":{"interval":1}})", R"({"alarmId":16,"dialog":{"interval":1}})",
+                             R"({"alarmId":"1x"})"}, kJsonError);
     break_store();
     CgiResult r = post("/6027", R"({"alarmId":1,"dialog":{"interval":1},"copyChn":[2],"copyCnt":1})");
     EXPECT_EQ(r.out, kJsonError);

@@ -32,12 +32,7 @@ protected:
         ASSERT_EQ(write_alarm_in_schedule(CONFIG_DB_PATH, &s, 3), 0);
     }
 
-    AlarmInRecord stored(int32_t id)
-    {
-        AlarmInRecord in;
-        EXPECT_EQ(read_alarm_in(CONFIG_DB_PATH, &in, id), 0);
-        return in;
-    }
+    AlarmInRecord stored(int32_t id) { return nvrtest::read_stored(read_alarm_in, id); }
 };
 
 std::string alarm_body(const std::string &overrides)

@@ -26,12 +26,7 @@ protected:
         }
     }
 
-    AlarmOutRecord stored(int32_t id)
-    {
-        AlarmOutRecord o;
-        EXPECT_EQ(read_alarm_out(CONFIG_DB_PATH, &o, id), 0);
-        return o;
-    }
+    AlarmOutRecord stored(int32_t id) { return nvrtest::read_stored(read_alarm_out, id); }
 
     std::string schedule_start(int32_t id)
     {
@@ -122,12 +117,8 @@ TEST_F(AlarmOutTest, WithoutMembersNothingButTheNoticeAndLog)
 
 TEST_F(AlarmOutTest, ChangeRefusedWithTheTextError)
 {
-    for (const char *body : {"", "{", "[1]", R"({"name":"x"})", R"({"alarmId":4,"name":"x"})",
-                             R"({"alarmId":-1})", R"({"alarmId":"x"})"}) {
-        CgiResult r = post("/6022", body);
-        EXPECT_EQ(r.out, kTextError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6022", {"", "{", "[1]", R"({"name":"x"})", R"({"alarmId":4,"name":"x"})",
+                             R"({"alarmId":-1})", R"({"alarmId":"x"})"}, kTextError);
     EXPECT_STREQ(stored(0).name, "out0");
 }
 

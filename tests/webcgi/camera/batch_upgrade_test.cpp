@@ -49,11 +49,7 @@ TEST_F(UpgradeTest, PrepareSendsMasksAndSize)
 
 TEST_F(UpgradeTest, PrepareErrors)
 {
-    for (const char *body : {"", "{"}) {
-        CgiResult r = post("/2078", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2078", {"", "{"}, kJsonError);
     daemon.reply(3385, Bytes(2, '\0'));
     EXPECT_EQ(post("/2078", "{}").out, kJsonError);
     daemon.on(3385, {});
@@ -135,11 +131,7 @@ TEST_F(UpgradeTest, DownloadAnswersChannelsZeroToSeven)
     EXPECT_EQ(post("/2080", "{}").out, kJsonError);
     daemon.on(3379, {});
     EXPECT_EQ(post("/2080", "{}").out, kJsonError);
-    for (const char *body : {"", "{"}) {
-        CgiResult r = post("/2080", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2080", {"", "{"}, kJsonError);
 }
 
 TEST_F(UpgradeTest, StopIsANoticeWithoutAnswer)

@@ -300,13 +300,8 @@ TEST_F(CameraChangeTest, ClearingOnlyForChannelsZeroToSeven)
 {
     CameraRecord c = camera(8, "10.0.0.8", 80, 0, 0, 0);
     write_camera(CONFIG_DB_PATH, &c);
-    for (const char *req : {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"abc\"}", "{\"chnid\": \"\"}",
-                            "{\"chnid\": [0]}", "{}", "{", ""}) {
-        Trace before = trace();
-        CgiResult r = post("/2005", req);
-        EXPECT_EQ(r.out, kJsonError) << req;
-        EXPECT_TRUE(no_trace(before, r)) << req;
-    }
+    expect_refused("/2005", {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"abc\"}", "{\"chnid\": \"\"}",
+                            "{\"chnid\": [0]}", "{}", "{", ""}, kJsonError);
 }
 
 TEST_F(CameraChangeTest, CameraLogin)

@@ -111,7 +111,7 @@ TEST_F(CameraConnectTest, EmptyReplyIsTheTextErrorAnswer)
     // 3202 waits 6000 ticks: the one test that sits out that wait.
     daemon.reply(3202, "");
     CgiResult r = post("/2014", "{\"ipAddr\": \"a\", \"managePort\": 80, \"camProtocol\": 0}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3202}));
 }
 

@@ -120,18 +120,13 @@ TEST_F(CameraEventSchedulesTest, StoreWritesTheKindsOfTheRangeThatTheRequestCarr
 
 TEST_F(CameraEventSchedulesTest, StoreRefusesARequestWithoutChannelOrRange)
 {
-    const char *const bodies[] = {
+    const std::vector<std::string> bodies = {
         "{\"channel\": 64, \"start\": 0, \"end\": 0, \"schedule_motion\": []}",
         "{\"channel\": 1, \"end\": 0, \"schedule_motion\": []}",
         "{\"channel\": 1, \"start\": 0, \"schedule_motion\": []}",
         "{\"channel\": 1, \"start\": 0, \"end\": 0, \"schedule_motion\": []",
     };
-    for (const char *body : bodies) {
-        Trace before = trace();
-        CgiResult r = post("/2036", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/2036", bodies);
 }
 
 TEST_F(CameraEventSchedulesTest, StoreThatCannotBeWrittenIsNoSuccess)

@@ -49,19 +49,9 @@ inline void expect_camera_log(const nvrtest::DaemonMsg &m, int64_t sub, int32_t 
     EXPECT_EQ(log.detail.substr(4 + detail.size()), Bytes(log.detail.size() - 4 - detail.size(), '\0'));
 }
 
-inline CameraRecord stored_camera(int32_t chn)
-{
-    CameraRecord c;
-    EXPECT_EQ(read_camera(CONFIG_DB_PATH, &c, chn), 0);
-    return c;
-}
+inline CameraRecord stored_camera(int32_t chn) { return nvrtest::read_stored(read_camera, chn); }
 
-inline OsdRecord stored_osd(int32_t chn)
-{
-    OsdRecord o;
-    EXPECT_EQ(read_osd(CONFIG_DB_PATH, &o, chn), 0);
-    return o;
-}
+inline OsdRecord stored_osd(int32_t chn) { return nvrtest::read_stored(read_osd, chn); }
 
 // A camera record with the fields a page shows.
 inline CameraRecord camera(int32_t chn, const char *ip, int32_t port, int32_t model, int32_t transport,

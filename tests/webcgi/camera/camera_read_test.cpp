@@ -132,13 +132,9 @@ TEST_F(CameraReadTest, StoredSettingsOnlyForChannelsZeroToSeven)
 {
     EXPECT_EQ(post("/2000", "{\"chnid\": 7}").body.rfind("{ \"id\": 7, \"name\": \"\",", 0), 0u);
     EXPECT_EQ(post("/2000", "{\"chnid\": \"2\"}").body.rfind("{ \"id\": 2,", 0), 0u);
-    for (const char *req : {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"abc\"}", "{\"chnid\": \"3x\"}",
+    expect_refused("/2000", {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"abc\"}", "{\"chnid\": \"3x\"}",
                             "{\"chnid\": 2.5}", "{\"chnid\": null}", "{\"chnid\": 4294967296}", "{}", "{", "",
-                            "[1]"}) {
-        CgiResult r = post("/2000", req);
-        EXPECT_EQ(r.out, kJsonError) << req;
-        EXPECT_TRUE(r.requests.empty()) << req;
-    }
+                            "[1]"}, kJsonError);
 }
 
 TEST_F(CameraReadTest, ChannelNamesUpToMaxCameras)

@@ -144,13 +144,8 @@ TEST_F(CameraSearchTest, SearchListsEveryCameraTheReplyHolds)
 TEST_F(CameraSearchTest, SearchWithoutAUsableProtocolDoesNothing)
 {
     daemon.reply(3200, "");
-    for (const char *body : {"", "{", "[2]", "{\"nic\": \"eth0\"}", "{\"protocol\": 8}", "{\"protocol\": -1}",
-                             "{\"protocol\": \"x\"}", "{\"protocol\": null}"}) {
-        Trace before = trace();
-        CgiResult r = post("/2006", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/2006", {"", "{", "[2]", "{\"nic\": \"eth0\"}", "{\"protocol\": 8}", "{\"protocol\": -1}",
+                             "{\"protocol\": \"x\"}", "{\"protocol\": null}"});
 }
 
 TEST_F(CameraSearchTest, SearchWithoutAReplyIsTheJsonError)
@@ -256,12 +251,7 @@ TEST_F(CameraSearchTest, SingleChangeWithAnIncompleteRequestDoesNothing)
         body.replace(at, end - at, bad);
         bodies.push_back(body);
     }
-    for (const std::string &body : bodies) {
-        Trace before = trace();
-        CgiResult r = post("/2011", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/2011", bodies);
 }
 
 TEST_F(CameraSearchTest, SingleChangeWithoutAResultIsTheJsonError)
@@ -331,11 +321,7 @@ TEST_F(CameraSearchTest, BatchCountBeyondTheListSendsWhatTheListHolds)
 
 TEST_F(CameraSearchTest, BatchWithAnUnparsableTextDoesNothing)
 {
-    for (const char *body : {"", "{", "{\"cnt\": 1, \"oIPCAddr\": [", "[1]"}) {
-        CgiResult r = post("/2032", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2032", {"", "{", "{\"cnt\": 1, \"oIPCAddr\": [", "[1]"});
 }
 
 // ---- batch results ----------------------------------------------------------

@@ -145,11 +145,7 @@ TEST_F(CameraStreamTest, ReadOnlyForChannelsZeroToSeven)
 {
     daemon.reply(3204, full_info(0).bytes());
     EXPECT_EQ(post("/2009", "{\"chnid\": 7}").requests.size(), 1u);
-    for (const char *body : {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"x\"}", "{}", "{", ""}) {
-        CgiResult r = post("/2009", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2009", {"{\"chnid\": 8}", "{\"chnid\": -1}", "{\"chnid\": \"x\"}", "{}", "{", ""}, kJsonError);
 }
 
 TEST_F(CameraStreamTest, ReadWithoutAWholeRecordOrAStoreIsTheJsonError)
@@ -245,19 +241,14 @@ TEST_F(CameraStreamTest, SetOneChannelRefusesWhatItCannotCheck)
             bodies.push_back(negative);
         }
     }
-    for (const std::string &body : bodies) {
-        Trace before = trace();
-        CgiResult r = post("/2010", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/2010", bodies);
 }
 
 TEST_F(CameraStreamTest, SetOneChannelWithoutAReplyIsTheTextError)
 {
     daemon.reply(3203, Bytes(7, '\xff'));
     CgiResult r = post("/2010", kSingle);
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3203}));
 }
 
@@ -302,11 +293,7 @@ TEST_F(CameraStreamTest, SetSeveralChannelsTakesTheFirst64Choices)
 
 TEST_F(CameraStreamTest, SetSeveralChannelsUnparsableOrUnansweredRequests)
 {
-    for (const char *body : {"", "{", "[1]"}) {
-        CgiResult r = post("/2030", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2030", {"", "{", "[1]"});
     CgiResult r = post("/2030", "{\"chans\": [1]}");
     EXPECT_EQ(r.out, kJsonError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3203}));

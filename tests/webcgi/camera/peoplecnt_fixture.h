@@ -28,11 +28,7 @@ inline std::string res_answer(int32_t v)
     return nvrtest::json_answer("{ \"res\": " + std::to_string(v) + " }");
 }
 
-class PcntTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-};
+class PcntTest : public nvrtest::RouteTest {};
 
 // A parsed JSON answer body, released at scope end.
 struct Json {

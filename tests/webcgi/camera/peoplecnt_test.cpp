@@ -68,12 +68,7 @@ PeoplecntEventRecord event(int32_t id)
     return e;
 }
 
-PeoplecntEventRecord stored_event(int32_t id)
-{
-    PeoplecntEventRecord e;
-    EXPECT_EQ(read_peoplecnt_event(CONFIG_DB_PATH, &e, id), 0);
-    return e;
-}
+PeoplecntEventRecord stored_event(int32_t id) { return nvrtest::read_stored(read_peoplecnt_event, id); }
 
 const std::vector<std::string> kActionKeys = {
     "chnid",     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
@@ -88,11 +83,7 @@ TEST_F(PcntTest, GroupsAreListedInStoredOrderWithoutDialog)
     ASSERT_EQ(write_peoplecnt_setting(CONFIG_DB_PATH, &g1), 0);
     std::string want = json_answer("{ \"groups\": [ " + group_text(empty_group(0)) + ", " + group_text(g1) + ", " +
                                    group_text(empty_group(2)) + ", " + group_text(empty_group(3)) + " ] }");
-    for (const char *body : {"", "{}", "{\"action\":0}", "{\"action\":\"0\"}"}) {
-        CgiResult r = post("/2066", body);
-        EXPECT_EQ(r.out, want) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2066", {"", "{}", "{\"action\":0}", "{\"action\":\"0\"}"}, want);
     EXPECT_EQ(get("/2066").out, want);
     for (const char *body : {"{", "not json"})
         EXPECT_EQ(post("/2066", body).out, kJsonError) << body;

@@ -204,11 +204,7 @@ TEST_F(PcntTest, PosSetRefusalsStoreFailureAndMissingReply)
 
     break_store();
     daemon.reply_status(1421, 0);
-    for (const char *body : {"{\"id\":3,\"port\":1}", "{\"id\":3,\"action\":{\"interval\":1}}"}) {
-        r = post("/2074", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2074", {"{\"id\":3,\"port\":1}", "{\"id\":3,\"action\":{\"interval\":1}}"}, kJsonError);
 }
 
 // ---- "/2077" ------------------------------------------------------------------
@@ -311,11 +307,7 @@ TEST_F(PcntTest, FaceRefusalsStoreFailureAndMissingReply)
 
     break_store();
     daemon.reply_status(3381, 0);
-    for (const char *body : {"{\"chnId\":1,\"action\":{\"interval\":2}}", "{\"chnId\":1}"}) {
-        r = post("/2077", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/2077", {"{\"chnId\":1,\"action\":{\"interval\":2}}", "{\"chnId\":1}"}, kJsonError);
 }
 
 } // namespace

@@ -19,7 +19,6 @@ protected:
     }
 };
 
-const std::string kCgiErrorJson = json_answer("{status:\"CGI ERROR\"}");
 
 TEST_F(ChannelTest, WaitedRequestCarriesCodeAndPayloadAndGetsTheAnswer)
 {
@@ -73,7 +72,7 @@ TEST_F(ChannelTest, MissingOrUnusableRepliesGiveTheErrorAnswer)
     for (const Case &c : cases) {
         daemon.on(3433, c.replies);
         CgiResult r = probe("/q", "3433");
-        EXPECT_EQ(r.out, kCgiErrorJson) << c.what;
+        EXPECT_EQ(r.out, kJsonError) << c.what;
         EXPECT_EQ(r.status, 0) << c.what;
     }
 }
@@ -102,7 +101,7 @@ TEST_F(ChannelTest, TestsShortenTheWaitButNeverLengthenIt)
         if (c.cap)
             req.env["NVR_IPC_MAX_TICKS"] = c.cap;
         CgiResult r = run(req, PROBE_BIN);
-        EXPECT_EQ(r.out, c.answered ? json_answer("{ \"status\": 4 }") : kCgiErrorJson) << c.what;
+        EXPECT_EQ(r.out, c.answered ? json_answer("{ \"status\": 4 }") : kJsonError) << c.what;
     }
 }
 
@@ -114,7 +113,7 @@ TEST_F(ChannelTest, MalformedMessagesFromTheDaemonAreDropped)
     for (const QxMsgHead &h : {bad_magic, bad_size, bad_head}) {
         daemon.reply_raw(3433, bytes_of(h) + le32(0));
         CgiResult r = probe("/q", "3433");
-        EXPECT_EQ(r.out, kCgiErrorJson);
+        EXPECT_EQ(r.out, kJsonError);
     }
 }
 
@@ -131,7 +130,7 @@ TEST_F(ChannelTest, DaemonAbsentGivesTheErrorAnswerAfterTheRetries)
     TestRoot lonely; // a root with no daemon listening
     CgiRequest req = nvrtest::get("/q", "3433");
     CgiResult r = run_cgi(req, PROBE_BIN);
-    EXPECT_EQ(r.out, kCgiErrorJson);
+    EXPECT_EQ(r.out, kJsonError);
     EXPECT_EQ(r.status, 0);
 }
 

@@ -37,11 +37,8 @@ std::string text(json_object *v)
     return s;
 }
 
-class Codec : public ::testing::Test {
-protected:
-    nvrtest::TestRoot root; // a fresh store for every test
-    void TearDown() override { qxdb::close_all(); }
-};
+// A fresh store for every test.
+class Codec : public nvrtest::StoreTest {};
 
 // A page's schedule member: day d, segment g = ["dd:gg", "<31 x's + tail>", d*100+g].
 std::string week_json(int days, int segs)

@@ -4,12 +4,7 @@
 namespace events2test {
 namespace {
 
-AlarmInRecord input(int32_t id)
-{
-    AlarmInRecord r;
-    EXPECT_EQ(read_alarm_in(CONFIG_DB_PATH, &r, id), 0);
-    return r;
-}
+AlarmInRecord input(int32_t id) { return nvrtest::read_stored(read_alarm_in, id); }
 
 void store_input(int32_t id, int32_t enable, int32_t interval)
 {

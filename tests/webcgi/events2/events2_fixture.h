@@ -16,11 +16,7 @@ using nvrtest::Buf;
 using nvrtest::Bytes;
 using nvrtest::CgiResult;
 
-class EventsTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-};
+class EventsTest : public nvrtest::RouteTest {};
 
 using nvrtest::kOk;
 using nvrtest::kTextError;

@@ -9,9 +9,7 @@ namespace {
 
 SmartEventRecord region_event(int32_t chn, int32_t region)
 {
-    SmartEventRecord r;
-    EXPECT_EQ(read_regional_pcnt_event(CONFIG_DB_PATH, &r, chn, region), 0);
-    return r;
+    return nvrtest::read_stored(read_regional_pcnt_event, chn, region);
 }
 
 std::string body_with_actions(const std::string &actions)
@@ -88,11 +86,7 @@ TEST_F(EventsTest, RegionalEmptyCopyKeepsTheChannelOnly)
 TEST_F(EventsTest, RegionalRefusalsFailuresAndMissingReplies)
 {
     expect_refused("/6097", {"", "nope", R"({"chnid":64})"}, kJsonError);
-    for (const char *body : {"", R"({"chnid":-1})"}) {
-        CgiResult r = post("/6096", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty());
-    }
+    expect_refused("/6096", {"", R"({"chnid":-1})"});
     EXPECT_EQ(post("/6096", R"({"chnid":1})").out, kJsonError);
     EXPECT_EQ(post("/6097", body_with_actions("[]")).out, kJsonError);   // no camera reply
 }

@@ -5,12 +5,7 @@
 namespace events2test {
 namespace {
 
-SnapshotScheduleRecord stored_schedule(int32_t chn)
-{
-    SnapshotScheduleRecord s;
-    EXPECT_EQ(read_snapshot_schedule(CONFIG_DB_PATH, &s, chn), 0);
-    return s;
-}
+SnapshotScheduleRecord stored_schedule(int32_t chn) { return nvrtest::read_stored(read_snapshot_schedule, chn); }
 
 TEST_F(EventsTest, SnapshotScheduleGoesToTheListedChannels)
 {

@@ -415,23 +415,32 @@ TEST_F(GateTest, AnAdministratorTurnsTheGateOffWithTheDeviceSetting)
 TEST_F(GateTest, ConcurrentLoginsAndRequestsLoseNothing)
 {
     const int kOld = 16, kNew = 16, kRequests = 48;
+    // A login's session id, or a failure that says what the login answered
+    // instead (a login that gave no id is not a lost session).
+    auto session_of = [](const CgiResult &r, const std::string &who) {
+        size_t at = r.body.find("\"sessionId\": \"");
+        std::string id = at == std::string::npos ? "" : r.body.substr(at + 14, GATE_SESSION_ID_DIGITS);
+        bool whole = id.size() == GATE_SESSION_ID_DIGITS && id.find_first_not_of("0123456789") == std::string::npos &&
+                     r.body.compare(at + 14 + GATE_SESSION_ID_DIGITS, 1, "\"") == 0;
+        EXPECT_TRUE(whole) << who << " answered no session id: exit status " << r.status << " after " << r.ms
+                           << " ms, answer " << ::testing::PrintToString(r.out.substr(0, 300)) << ", errors "
+                           << ::testing::PrintToString(r.err.substr(0, 500));
+        return whole ? id : "";
+    };
     std::vector<std::string> old(kOld);
     for (int i = 0; i < kOld; i++)
-        old[i] = login("viewer", kViewerMd5);
+        old[i] = session_of(login_result("viewer", kViewerMd5), "login " + std::to_string(i) + " before the rush");
 
-    std::vector<std::string> fresh(kNew);
+    std::vector<CgiResult> logins(kNew);
     std::vector<CgiResult> results(kRequests);
     std::vector<std::thread> workers;
     for (int i = 0; i < kNew; i++)
-        workers.emplace_back([this, i, &fresh] {
+        workers.emplace_back([this, i, &logins] {
             Opts o;
             o.now = kT0 + 100;
-            CgiResult r = run_cgi(gated(nvrtest::post_json("/1000", std::string("{\"userName\":\"viewer\",\"md5\":\"") +
-                                                                kViewerMd5 + "\"}"),
-                                        o));
-            size_t at = r.body.find("\"sessionId\": \"");
-            if (at != std::string::npos)
-                fresh[i] = r.body.substr(at + 14, GATE_SESSION_ID_DIGITS);
+            logins[i] = run_cgi(gated(nvrtest::post_json("/1000", std::string("{\"userName\":\"viewer\",\"md5\":\"") +
+                                                                     kViewerMd5 + "\"}"),
+                                      o));
         });
     for (int i = 0; i < kRequests; i++)
         workers.emplace_back([this, i, &old, &results] {
@@ -444,15 +453,36 @@ TEST_F(GateTest, ConcurrentLoginsAndRequestsLoseNothing)
         t.join();
     daemon.take();
 
+    std::vector<std::string> fresh(kNew);
+    for (int i = 0; i < kNew; i++)
+        fresh[i] = session_of(logins[i], "concurrent login " + std::to_string(i));
     for (int i = 0; i < kRequests; i++)
-        EXPECT_EQ(results[i].out, text_answer("NG download")) << i;
+        EXPECT_EQ(results[i].out, text_answer("NG download"))
+            << "request " << i << " with the session of login " << i % kOld << ", exit status " << results[i].status;
     std::set<std::string> all(old.begin(), old.end());
     all.insert(fresh.begin(), fresh.end());
-    EXPECT_EQ(all.size(), static_cast<size_t>(kOld + kNew));
+    all.erase(""); // logins without an id failed above
+    std::set<std::string> given;
+    for (const std::string &id : old)
+        if (!id.empty() && !given.insert(id).second)
+            ADD_FAILURE() << "session id " << id << " given twice";
+    for (const std::string &id : fresh)
+        if (!id.empty() && !given.insert(id).second)
+            ADD_FAILURE() << "session id " << id << " given twice";
     GateState st;
     gate_state_read(&st);
-    for (const std::string &id : all)
-        EXPECT_GE(gate_find_session(st, id.c_str()), 0) << id;
+    int recorded = 0;
+    for (const GateSession &s : st.sessions)
+        recorded += s.id[0] != '\0';
+    for (int i = 0; i < kOld + kNew; i++) {
+        const std::string &id = i < kOld ? old[i] : fresh[i - kOld];
+        if (!id.empty())
+            EXPECT_GE(gate_find_session(st, id.c_str()), 0)
+                << (i < kOld ? "session of login " + std::to_string(i) + " before the rush"
+                             : "session of concurrent login " + std::to_string(i - kOld))
+                << " lost: " << id << " is not among the " << recorded << " sessions recorded";
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(kOld + kNew)) << "distinct session ids given";
     // Nothing left of the writers' temporaries.
     for (const std::string &f : root.list("/tmp"))
         EXPECT_TRUE(f == "websession.dat" || f == "websession.lock") << f;

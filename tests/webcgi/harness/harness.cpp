@@ -185,7 +185,7 @@ static void rm_rf(const std::string &path)
     }
 }
 
-static Bytes slurp(const std::string &path)
+Bytes read_host_file(const std::string &path)
 {
     Bytes out;
     FILE *f = fopen(path.c_str(), "rb");
@@ -196,6 +196,30 @@ static Bytes slurp(const std::string &path)
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         out.append(buf, n);
     fclose(f);
+    return out;
+}
+
+void write_host_file(const std::string &path, const Bytes &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path << ": " << strerror(errno);
+    size_t n = fwrite(data.data(), 1, data.size(), f);
+    int rc = fclose(f);
+    ASSERT_EQ(n, data.size()) << path;
+    ASSERT_EQ(rc, 0) << path;
+}
+
+std::string command_output(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
     return out;
 }
 
@@ -240,10 +264,7 @@ void TestRoot::mkdirs(const std::string &device_dir) const
 void TestRoot::write_file(const std::string &device_path, const Bytes &data) const
 {
     mkdirs(device_path.substr(0, device_path.rfind('/')));
-    FILE *f = fopen(path(device_path).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << device_path;
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
+    write_host_file(path(device_path), data);
 }
 
 bool TestRoot::exists(const std::string &device_path) const
@@ -254,7 +275,7 @@ bool TestRoot::exists(const std::string &device_path) const
 
 Bytes TestRoot::read_file(const std::string &device_path) const
 {
-    return slurp(path(device_path));
+    return read_host_file(path(device_path));
 }
 
 std::vector<std::string> TestRoot::list(const std::string &device_dir) const
@@ -697,8 +718,8 @@ CgiResult run_cgi(const CgiRequest &req, const std::string &binary)
     res.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     res.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
-    res.out = slurp(out_path);
-    res.err = slurp(err_path);
+    res.out = read_host_file(out_path);
+    res.err = read_host_file(err_path);
     unlink(in_path);
     unlink(out_path);
     unlink(err_path);
@@ -749,9 +770,38 @@ CgiRequest post_json(const std::string &path, const std::string &body)
 
 CgiResult RouteTest::run(const CgiRequest &req, const std::string &binary)
 {
-    CgiResult r = run_cgi(req, binary);
+    CgiRequest with_env = req;
+    for (const auto &v : run_env)
+        with_env.env.insert(v);
+    if (with_env.cookie.empty())
+        with_env.cookie = run_cookie;
+    CgiResult r = run_cgi(with_env, binary);
     r.requests = daemon.take();
+    // The run may have replaced the store file (a restore, a reset).
+    qxdb::close_all();
     return r;
+}
+
+void RouteTest::use_testbin(const std::string &cookie)
+{
+    root.mkdirs("/testbin");
+    const char *path = getenv("PATH");
+    run_env["PATH"] = root.path("/testbin") + ":" + (path ? path : "/usr/bin:/bin");
+    run_cookie = cookie;
+}
+
+void RouteTest::stand_in(const std::string &name, const std::string &script) const
+{
+    const std::string file = "/testbin/" + name;
+    unlink(root.path(file).c_str());
+    root.write_file(file, "#!/bin/sh\n" + script);
+    ASSERT_EQ(chmod(root.path(file).c_str(), 0755), 0) << file;
+}
+
+void RouteTest::stand_in_link(const std::string &name, const std::string &program) const
+{
+    root.mkdirs("/testbin");
+    ASSERT_EQ(symlink(program.c_str(), root.path("/testbin/" + name).c_str()), 0) << name;
 }
 
 CgiResult RouteTest::get(const std::string &path, const std::string &query)
@@ -774,15 +824,42 @@ std::string json_answer(const std::string &body)
     return "Content-type: application/json\r\n\r\n" + body;
 }
 
+void RouteTest::expect_refused(const CgiRequest &req, const std::string &answer)
+{
+    const std::string what = req.method + " " + req.path + (req.query.empty() ? "" : "?" + req.query) + " " +
+                             req.body.substr(0, 200);
+    Trace before = trace();
+    CgiResult r = run(req);
+    EXPECT_EQ(r.out, answer) << what;
+    EXPECT_TRUE(no_trace(before, r)) << what;
+}
+
 void RouteTest::expect_refused(const std::string &path, const std::vector<std::string> &bodies,
                                const std::string &answer)
 {
-    for (const std::string &body : bodies) {
-        Trace before = trace();
-        CgiResult r = post(path, body);
-        EXPECT_EQ(r.out, answer) << path << " " << body;
-        EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
+    for (const std::string &body : bodies)
+        expect_refused(post_json(path, body), answer);
+}
+
+void RouteTest::expect_refused_queries(const std::string &path, const std::vector<std::string> &queries,
+                                       const std::string &answer)
+{
+    for (const std::string &query : queries)
+        expect_refused(nvrtest::get(path, query), answer);
+}
+
+uint32_t store_commits(const char *device_path)
+{
+    char file[512];
+    qxdb::store_file(device_path, file, sizeof file);
+    unsigned char h[28] = {};
+    if (FILE *f = fopen(file, "rb")) {
+        if (fread(h, 1, sizeof h, f) != sizeof h)
+            memset(h, 0, sizeof h);
+        fclose(f);
     }
+    return static_cast<uint32_t>(h[24]) << 24 | static_cast<uint32_t>(h[25]) << 16 |
+           static_cast<uint32_t>(h[26]) << 8 | h[27];
 }
 
 void RouteTest::break_store() const

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -13,6 +14,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "outside/qxdb.h"
+#include "outside/qxdb_store.h"
 
 namespace nvrtest {
 
@@ -46,6 +50,14 @@ struct Buf {
     Buf &u8(size_t off, uint8_t v);
     Buf &text(size_t off, const std::string &s);
 };
+
+// A whole host file ("" when it cannot be read); a host file written whole
+// (a failure of the test when it cannot be).
+Bytes read_host_file(const std::string &path);
+void write_host_file(const std::string &path, const Bytes &data);
+// What a shell command prints on standard output (the test's own helper
+// programs and independent readers).
+std::string command_output(const std::string &cmd);
 
 // A temporary directory standing in for the device root; NVR_ROOT points at
 // it for the life of the object (so in-process store calls see it too).
@@ -201,21 +213,51 @@ struct Trace {
 Trace trace_of(const TestRoot &root);
 // The rows of every table of an SQLite file, as text ("" when none).
 std::string store_rows(const std::string &file);
+// SQLite's file change counter of a store (header bytes 24-27): one step
+// per commit that changed it, for checking that a route saves in one commit.
+uint32_t store_commits(const char *device_path = CONFIG_DB_PATH);
 // A refused request: no daemon request, no store row changed, no file made
 // or removed (the developer log and the store files themselves aside).
 //   Trace before = trace_of(root); r = post(...);
 //   EXPECT_TRUE(left_no_trace(root, before, r));
 ::testing::AssertionResult left_no_trace(const TestRoot &root, const Trace &before, const CgiResult &r);
 
-// Fixture for route tests: fresh root, fresh store location, fake daemon.
-class RouteTest : public ::testing::Test {
+// Fixture for tests that use the config store in the test process: a
+// fresh root, and no store connection that outlives a test (the store calls
+// of each test follow its own root).
+class StoreTest : public ::testing::Test {
 protected:
     TestRoot root;
+
+    void SetUp() override { qxdb::close_all(); }
+    void TearDown() override { qxdb::close_all(); }
+};
+
+// Fixture for route tests: fresh root, fresh store location, fake daemon.
+// No store connection of the test process outlives a run either: the store
+// calls of the test see what the program wrote, or put in place of the
+// store file, in its run.
+class RouteTest : public StoreTest {
+protected:
     FakeDaemon daemon{root};
 
+    // Every run goes through run(): it adds the fixture's run environment.
     CgiResult run(const CgiRequest &req, const std::string &binary = "");
     CgiResult get(const std::string &path, const std::string &query = "");
     CgiResult post(const std::string &path, const std::string &body);
+
+    // Variables every run of the test gets (where the request sets none of
+    // its own), and the cookie of a request that sends none.
+    std::map<std::string, std::string> run_env;
+    std::string run_cookie;
+    // Routes that run commands: the root's /testbin first on PATH, where the
+    // stand-ins of the test wait, and this cookie (the administrator's by
+    // default, as the pages that run commands are his).
+    void use_testbin(const std::string &cookie = "userName=admin");
+    // A stand-in shell script on /testbin under this name.
+    void stand_in(const std::string &name, const std::string &script) const;
+    // A program of ours on /testbin under this name.
+    void stand_in_link(const std::string &name, const std::string &program) const;
 
     Trace trace() const { return trace_of(root); }
     ::testing::AssertionResult no_trace(const Trace &before, const CgiResult &r) const
@@ -231,7 +273,25 @@ protected:
     // no daemon request, no store row or file changed.
     void expect_refused(const std::string &path, const std::vector<std::string> &bodies,
                         const std::string &answer = "");
+    // The same for each query of a GET of `path`.
+    void expect_refused_queries(const std::string &path, const std::vector<std::string> &queries,
+                                const std::string &answer = "");
+    // The same for one whole request.
+    void expect_refused(const CgiRequest &req, const std::string &answer = "");
 };
+
+// A record as the store keeps it, read with one of the store's readers
+// (zeros, and a failure of the test, when it cannot be read):
+//   EmailRecord e = read_stored(read_email);
+//   CameraRecord c = read_stored(read_camera, 3);
+template <typename R, typename... Key, typename... Arg>
+R read_stored(int32_t (*read)(const char *, R *, Key...), Arg... key)
+{
+    R r;
+    memset(&r, 0, sizeof r);
+    EXPECT_EQ(read(CONFIG_DB_PATH, &r, key...), 0) << "no such stored record";
+    return r;
+}
 
 // The text answers of a route: header "Content-type: text/plain" + body.
 std::string text_answer(const std::string &body);

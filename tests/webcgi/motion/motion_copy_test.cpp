@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(write_motion(CONFIG_DB_PATH, &other), 0);
 
         static ScheduleRecord s;
-        s = full_schedule("src");
+        s = full_schedule("src", 7, 9);
         ASSERT_EQ(write_motion_effective_schedule(CONFIG_DB_PATH, &s, kSrc), 0);
         ASSERT_EQ(write_motion_audible_schedule(CONFIG_DB_PATH, &s, kSrc), 0);
         ASSERT_EQ(write_motion_email_schedule(CONFIG_DB_PATH, &s, kSrc), 0);
@@ -182,21 +182,6 @@ TEST_F(MotionCopyTest, MissingValuesComeFromTheSourceRecord)
     EXPECT_EQ(hex(r.requests[1].payload), hex(batch));
 }
 
-// SQLite's file change counter (header bytes 24-27): one step per commit
-// that changed the store.
-uint32_t store_commits()
-{
-    char file[512];
-    qxdb::store_file(CONFIG_DB_PATH, file, sizeof file);
-    unsigned char h[28] = {};
-    if (FILE *f = fopen(file, "rb")) {
-        if (fread(h, 1, sizeof h, f) != sizeof h)
-            memset(h, 0, sizeof h);
-        fclose(f);
-    }
-    return static_cast<uint32_t>(h[24]) << 24 | h[25] << 16 | h[26] << 8 | h[27];
-}
-
 TEST_F(MotionCopyTest, DialogIsSavedForItsOwnChannelBeforeTheCopy)
 {
     uint32_t commits = store_commits();
@@ -260,18 +245,14 @@ TEST_F(MotionCopyTest, DialogPtzActionsAreStoredForEveryChannel)
 TEST_F(MotionCopyTest, NoValidSourceChannelMeansNoTrace)
 {
     Bytes before0 = channel_state(0), before2 = channel_state(kSrc);
-    const char *bodies[] = {
+    const std::vector<std::string> bodies = {
         R"({"enableQX":1,"copyChn":[0],"copyCnt":1,"dialog":{"chnid":2,"enable":0}})",
         R"({"chnid":64,"enableQX":1,"copyChn":[0],"copyCnt":1,"dialog":{"chnid":2,"enable":0}})",
         R"({"chnid":-1,"enableQX":1,"copyChn":[0],"copyCnt":1,"dialog":{"chnid":2,"enable":0}})",
         R"({"chnid":"two","enableQX":1,"copyChn":[0],"copyCnt":1})",
         "{",
     };
-    for (const char *body : bodies) {
-        CgiResult r = post("/6112", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6112", bodies);
     EXPECT_EQ(hex(channel_state(0)), hex(before0));
     EXPECT_EQ(hex(channel_state(kSrc)), hex(before2));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "schedules.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 
@@ -15,11 +16,7 @@ namespace motiontest {
 
 using nvrtest::Bytes;
 
-class MotionTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-};
+class MotionTest : public nvrtest::RouteTest {};
 
 using nvrtest::Buf;
 
@@ -43,24 +40,7 @@ inline void expect_motion_log(const Bytes &rec, int32_t chn_field)
     EXPECT_TRUE(nvrtest::oplog_is(rec, 4, 204, 909, chn_field));
 }
 
-// A schedule whose 48 segments of every day hold text, for checking what a
-// route clears.
-inline ScheduleRecord full_schedule(const char *tag)
-{
-    ScheduleRecord s;
-    memset(&s, 0, sizeof s);
-    for (int d = 0; d < SCHEDULE_DAYS; d++) {
-        for (int g = 0; g < SCHEDULE_SEGMENTS; g++) {
-            ScheduleSegment &seg = s.day[d].seg[g];
-            snprintf(seg.start_time, sizeof seg.start_time, "%s%d.%d", tag, d, g);
-            snprintf(seg.end_time, sizeof seg.end_time, "%s-end", tag);
-            seg.action_type = d * 100 + g;
-        }
-        s.day[d].valid = 7;
-        s.day[d].action = 9;
-    }
-    return s;
-}
+using nvrtest::full_schedule;
 
 inline MotionRecord motion_record(int32_t chn)
 {

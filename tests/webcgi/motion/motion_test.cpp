@@ -88,7 +88,7 @@ TEST_F(MotionTest, SetBasicRefusesBadRequestsWithoutAnyTrace)
     MotionRecord old = motion_record(3);
     old.sensitivity = 9;
     ASSERT_EQ(write_motion(CONFIG_DB_PATH, &old), 0);
-    const std::string cases[] = {
+    const std::vector<std::string> cases = {
         basic_body(R"("enable":3)"),
         basic_body(R"("enable":-1)"),
         basic_body(R"("camId":64)"),
@@ -104,11 +104,7 @@ TEST_F(MotionTest, SetBasicRefusesBadRequestsWithoutAnyTrace)
         "[3]",
         "",
     };
-    for (const std::string &body : cases) {
-        CgiResult r = post("/6012", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6012", cases);
     MotionRecord m;
     ASSERT_EQ(read_motion(CONFIG_DB_PATH, &m, 3), 0);
     EXPECT_EQ(hex(bytes_of(m)), hex(bytes_of(old)));
@@ -126,50 +122,31 @@ TEST_F(MotionTest, StoreThatCannotBeOpenedIsNotReportedAsSuccess)
 
 // ---- Schedules -----------------------------------------------------------------
 
-struct SegmentValue {
-    std::string start, end;
-    int type;
-};
-
-SegmentValue page_segment(int d, int g)
-{
-    return {"s" + std::to_string(d) + ":" + std::to_string(g), "e" + std::to_string(d), d * 100 + g};
-}
-
-// 8 days of 12 [start, end, type] arrays as the pages send them; the
-// first segment of day 2 has a start text longer than its field.
+// The page schedule of tag "s" whose first segment of day 2 has a start
+// text longer than its field.
 std::string schedule_request()
 {
-    std::string s = "[";
-    for (int d = 0; d < 8; d++) {
-        s += d ? ",[" : "[";
-        for (int g = 0; g < 12; g++) {
-            SegmentValue v = page_segment(d, g);
-            if (d == 2 && g == 0)
-                v.start = std::string(40, 'x');
-            s += (g ? "," : "") + std::string("[\"") + v.start + "\",\"" + v.end + "\"," + std::to_string(v.type) + "]";
-        }
-        s += "]";
-    }
-    return s + "]";
+    return nvrtest::page_schedule("s", [](int d, int g, nvrtest::PageSegment &v) {
+        if (d == 2 && g == 0)
+            v.start = std::string(40, 'x');
+    });
 }
 
-// The answer form, in json-c's default text form.
+// What is stored of it: the long text cut to its field.
+nvrtest::PageSegment stored_segment(int d, int g)
+{
+    nvrtest::PageSegment v = nvrtest::page_segment("s", d, g);
+    if (d == 2 && g == 0)
+        v.start = std::string(31, 'x');
+    return v;
+}
+
+// Its answer form, in json-c's default text form.
 std::string schedule_answer()
 {
-    std::string s = "[ ";
-    for (int d = 0; d < 8; d++) {
-        s += d ? ", [ " : "[ ";
-        for (int g = 0; g < 12; g++) {
-            SegmentValue v = page_segment(d, g);
-            if (d == 2 && g == 0)
-                v.start = std::string(31, 'x');
-            s += (g ? ", " : "") + std::string("{ \"startTime\": \"") + v.start + "\", \"endTime\": \"" + v.end +
-                 "\", \"actionType\": " + std::to_string(v.type) + " }";
-        }
-        s += " ]";
-    }
-    return s + " ]";
+    ScheduleRecord s = nvrtest::stored_page_schedule("s");
+    snprintf(s.day[2].seg[0].start_time, sizeof s.day[2].seg[0].start_time, "%s", std::string(31, 'x').c_str());
+    return nvrtest::schedule_answer(s);
 }
 
 struct ScheduleRoute {
@@ -189,7 +166,7 @@ const ScheduleRoute kScheduleRoutes[] = {
 TEST_F(MotionTest, ScheduleRoutesExchangeTwelveSegmentsAndClearTheRest)
 {
     static ScheduleRecord before, after;
-    before = full_schedule("old");
+    before = full_schedule("old", 7, 9);
     for (const ScheduleRoute &rt : kScheduleRoutes) {
         ASSERT_EQ(rt.write(CONFIG_DB_PATH, &before, 5), 0);
         CgiResult r = post(rt.set_path, R"({"camId":5,"enable":1,"interval":60,"schedule":)" + schedule_request() + "}");
@@ -202,9 +179,7 @@ TEST_F(MotionTest, ScheduleRoutesExchangeTwelveSegmentsAndClearTheRest)
             for (int g = 0; g < SCHEDULE_SEGMENTS; g++) {
                 const ScheduleSegment &seg = after.day[d].seg[g];
                 if (g < 12) {
-                    SegmentValue v = page_segment(d, g);
-                    if (d == 2 && g == 0)
-                        v.start = std::string(31, 'x');
+                    nvrtest::PageSegment v = stored_segment(d, g);
                     EXPECT_EQ(seg.start_time, v.start);
                     EXPECT_EQ(seg.end_time, v.end);
                     EXPECT_EQ(seg.action_type, v.type);
@@ -240,7 +215,7 @@ TEST_F(MotionTest, EmailScheduleRouteAlsoSetsTheEmailFields)
 TEST_F(MotionTest, ScheduleSetRoutesRefuseChannelsOutsideTheRecorder)
 {
     static ScheduleRecord before, after;
-    before = full_schedule("keep");
+    before = full_schedule("keep", 7, 9);
     const char *bodies[] = {
         R"({"camId":64,"schedule":[]})",
         R"({"camId":-1,"schedule":[]})",
@@ -251,13 +226,12 @@ TEST_F(MotionTest, ScheduleSetRoutesRefuseChannelsOutsideTheRecorder)
     };
     for (const ScheduleRoute &rt : kScheduleRoutes) {
         ASSERT_EQ(rt.write(CONFIG_DB_PATH, &before, 5), 0);
-        for (const char *body : bodies) {
-            if (std::string(rt.set_path) == "/6118" && std::string(body).find("\"camId\":5") != std::string::npos)
-                continue;   // the e-mail fields alone are a valid request there
-            CgiResult r = post(rt.set_path, body);
-            EXPECT_EQ(r.out, kTextError) << rt.set_path << " " << body;
-            EXPECT_TRUE(r.requests.empty()) << rt.set_path << " " << body;
-        }
+        std::vector<std::string> refused;
+        for (const char *body : bodies)
+            // The e-mail fields alone are a valid request of "/6118".
+            if (std::string(rt.set_path) != "/6118" || std::string(body).find("\"camId\":5") == std::string::npos)
+                refused.push_back(body);
+        expect_refused(rt.set_path, refused, kTextError);
         ASSERT_EQ(rt.read(CONFIG_DB_PATH, &after, 5), 0);
         EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << rt.set_path;
     }
@@ -303,11 +277,7 @@ TEST_F(MotionTest, MotionMapWithoutAUsableReplyGivesTheErrorText)
 
 TEST_F(MotionTest, MotionMapRefusesBadIdsWithoutAsking)
 {
-    for (const char *body : {R"({"id":-1})", R"({"id":64})", R"({"chnid":1})", "x"}) {
-        CgiResult r = post("/6098", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6098", {R"({"id":-1})", R"({"id":64})", R"({"chnid":1})", "x"});
 }
 
 // ---- "/6113", "/6114", "/6119" ----------------------------------------------------
@@ -382,11 +352,7 @@ TEST_F(MotionTest, TriggerTypesChangeOneFieldEach)
         EXPECT_EQ(m.tri_channel_mask, c.mask) << c.body;
         EXPECT_EQ(m.tri_alarms, c.alarms) << c.body;
     }
-    for (const char *body : {R"({"camId":64,"type":2,"triAlarms":9})", R"({"camId":-3,"type":2})"}) {
-        CgiResult r = post("/6119", body);
-        EXPECT_EQ(r.out, kTextError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6119", {R"({"camId":64,"type":2,"triAlarms":9})", R"({"camId":-3,"type":2})"}, kTextError);
     int32_t count = 0;
     static MotionRecord all[64];
     ASSERT_EQ(read_motions(CONFIG_DB_PATH, all, &count), 0);
@@ -440,11 +406,7 @@ TEST_F(MotionTest, ActionRouteChangesOnlyWhatItIsGiven)
     ASSERT_EQ(read_whiteled_effective_schedule(CONFIG_DB_PATH, "motion_whiteled_esche", &s, 9), 0);
     EXPECT_STREQ(s.day[1].seg[1].start_time, "s1:1");
 
-    for (const char *body : {R"({"chnid":64,"enable":1})", R"({"enable":1})", "nope"}) {
-        r = post("/6117", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6117", {R"({"chnid":64,"enable":1})", R"({"enable":1})", "nope"}, kJsonError);
 }
 
 // ---- "/6010" --------------------------------------------------------------------
@@ -462,7 +424,7 @@ TEST_F(MotionTest, SettingsAnswerCarriesEveryActionInOrder)
     m.http_notification_interval = 15;
     ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
     static ScheduleRecord s;
-    s = full_schedule("eff");
+    s = full_schedule("eff", 7, 9);
     ASSERT_EQ(write_motion_effective_schedule(CONFIG_DB_PATH, &s, 4), 0);
     WhiteLedParams w;
     memset(&w, 0, sizeof w);

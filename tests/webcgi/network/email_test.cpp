@@ -55,19 +55,9 @@ void store(const EmailRecord &e, const PortRecord &p)
     ASSERT_EQ(write_port(CONFIG_DB_PATH, &p), 0);
 }
 
-EmailRecord stored_email()
-{
-    EmailRecord e;
-    EXPECT_EQ(read_email(CONFIG_DB_PATH, &e), 0);
-    return e;
-}
+EmailRecord stored_email() { return nvrtest::read_stored(read_email); }
 
-PortRecord stored_port()
-{
-    PortRecord p;
-    EXPECT_EQ(read_port(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PortRecord stored_port() { return nvrtest::read_stored(read_port); }
 
 const char *const kChecked =
     "\"smtpPort\": 25, \"enableTls\": 2, \"enableAttach\": 0, \"captureInterval\": 0";
@@ -155,7 +145,7 @@ TEST_F(EmailTest, ReceiversFromTheItemsThatAreThere)
 TEST_F(EmailTest, RefusedSetsAnswerNothingAndStoreNothing)
 {
     store(sample_email(), sample_port());
-    for (const char *body : {
+    expect_refused("/7031", {
              "{\"smtpPort\": 25, \"enableTls\": 3, \"enableAttach\": 0, \"captureInterval\": 0}",
              "{\"smtpPort\": -1, \"enableTls\": 0, \"enableAttach\": 0, \"captureInterval\": 0}",
              "{\"smtpPort\": 25, \"enableTls\": 0, \"enableAttach\": 2, \"captureInterval\": 0}",
@@ -164,11 +154,7 @@ TEST_F(EmailTest, RefusedSetsAnswerNothingAndStoreNothing)
              "{\"enableTls\": 0, \"enableAttach\": 0, \"captureInterval\": 0}",
              "not json",
              "",
-         }) {
-        CgiResult r = post("/7031", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+         });
     EXPECT_EQ(bytes_of(stored_email()), bytes_of(sample_email()));
     EXPECT_EQ(bytes_of(stored_port()), bytes_of(sample_port()));
 }
@@ -183,8 +169,8 @@ TEST_F(EmailTest, TestMail)
         {true, le32(0), text_answer("OK")},
         {true, le32(1), text_answer("ERROR")},
         {true, le32(-1), text_answer("ERROR")},
-        {true, "", text_answer("CGI ERROR")},
-        {false, "", text_answer("CGI ERROR")},
+        {true, "", kTextError},
+        {false, "", kTextError},
     };
     for (const Case &c : cases) {
         if (c.answered)
@@ -206,9 +192,9 @@ TEST_F(EmailTest, StoreThatFails)
 {
     break_store();
     CgiResult r = post("/7031", std::string("{") + kChecked + "}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/7030").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/7030").out, kJsonError);
 }
 
 } // namespace

@@ -258,7 +258,7 @@ TEST_F(CertTest, CertificateAndRequestDetails)
     EXPECT_EQ(get("/7087").out, json_answer("{ \"enable\": 0 }"));
 
     break_store();
-    EXPECT_EQ(get("/7081").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/7081").out, kJsonError);
 }
 
 TEST_F(CertTest, RequestDownloadAndDelete)
@@ -312,7 +312,7 @@ TEST_F(CertTest, InstallMovesACheckedCertificateInPlace)
             root.write_file(kCert, "OLD CERT");
         daemon.reply(3318, c.reply);
         auto stores = trace().stores;
-        CgiResult r = run_env(upload_of(std::string(c.upload).substr(5), pem_.cert + pem_.key, c.query));
+        CgiResult r = run(upload_of(std::string(c.upload).substr(5), pem_.cert + pem_.key, c.query));
         EXPECT_EQ(r.out, text_answer(c.answer));
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
         EXPECT_EQ(r.requests[0].payload, "");
@@ -344,7 +344,7 @@ TEST_F(CertTest, InstallTakesTheBrowsersUpload)
         req.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
                    "\"\r\nContent-Type: application/x-x509-ca-cert\r\n\r\n" + pem_.cert + "\r\n--" + boundary +
                    "--\r\n";
-        CgiResult r = run_env(req);
+        CgiResult r = run(req);
         EXPECT_EQ(r.out, text_answer("OK"));
         EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3318}));
         EXPECT_EQ(root.read_file(kCert), pem_.cert);
@@ -405,13 +405,10 @@ TEST_F(CertTest, InstallRefusesWhatIsNoCertificate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.tool_fails) {
-            unlink(root.path("/testbin/qxprofile").c_str());
-            root.write_file("/testbin/qxprofile", "#!/bin/sh\nexit 1\n");
-            ASSERT_EQ(chmod(root.path("/testbin/qxprofile").c_str(), 0755), 0);
-        }
+        if (c.tool_fails)
+            stand_in("qxprofile", "exit 1\n");
         auto stores = trace().stores;
-        CgiResult r = run_env(upload_of("upload.pem", c.content));
+        CgiResult r = run(upload_of("upload.pem", c.content));
         EXPECT_EQ(r.out, text_answer("Error"));
         EXPECT_TRUE(r.requests.empty());
         EXPECT_EQ(root.read_file(kCert), "OLD CERT");
@@ -432,12 +429,7 @@ TEST_F(CertTest, InstallTakesOnlyItsOwnUpload)
     root.write_file("/tmp/other.pem", pem_.cert);
     root.write_file("/tmp/qxcore", "up");
     ASSERT_EQ(symlink(root.path("/etc/cert.pem").c_str(), root.path("/tmp/link.pem").c_str()), 0);
-    for (const char *text : {"/tmp/other.pem", "/tmp/qxcore", "/tmp/link.pem"}) {
-        Trace before = trace();
-        CgiResult r = post("/7084", text);
-        EXPECT_EQ(r.out, text_answer("Error")) << text;
-        EXPECT_TRUE(no_trace(before, r)) << text;
-    }
+    expect_refused("/7084", {"/tmp/other.pem", "/tmp/qxcore", "/tmp/link.pem"}, text_answer("Error"));
     EXPECT_EQ(root.read_file(kCert), "OLD CERT");
     EXPECT_EQ(root.read_file("/tmp/other.pem"), pem_.cert);
     EXPECT_EQ(root.read_file("/tmp/qxcore"), "up");
@@ -492,7 +484,7 @@ TEST_F(CertTest, DeleteWithABrokenStoreKeepsTheFiles)
     root.write_file(kCert, pem_.cert);
     break_store();
     CgiResult r = get("/7085");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
     EXPECT_TRUE(root.exists(kCert));
 }

@@ -66,12 +66,7 @@ NetworkRecord sample(int32_t mode)
     return n;
 }
 
-NetworkRecord stored_network()
-{
-    NetworkRecord n;
-    EXPECT_EQ(read_network(CONFIG_DB_PATH, &n), 0);
-    return n;
-}
+NetworkRecord stored_network() { return nvrtest::read_stored(read_network); }
 
 void store(const NetworkRecord &n)
 {
@@ -267,11 +262,7 @@ TEST_F(InterfacesTest, TwoPortChangeKeepsTheBondedSet)
 TEST_F(InterfacesTest, RefusedChangesDoNothing)
 {
     store(sample(0));
-    for (const char *body : {"", "not json", "[1]", "{\"mode\": 3}", "{\"mode\": -1}"}) {
-        CgiResult r = post("/7041", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/7041", {"", "not json", "[1]", "{\"mode\": 3}", "{\"mode\": -1}"});
     EXPECT_EQ(bytes_of(stored_network()), bytes_of(sample(0)));
 }
 
@@ -286,11 +277,11 @@ TEST_F(InterfacesTest, StoreThatFails)
 {
     break_store();
     CgiResult set = post("/7041", "{\"mode\": 0, \"ipAddr\": \"192.168.5.5\"}");
-    EXPECT_EQ(set.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(set.out, kTextError);
     EXPECT_TRUE(set.requests.empty());
-    EXPECT_EQ(get("/7040", "0").out, json_answer("{status:\"CGI ERROR\"}"));
-    EXPECT_EQ(get("/7040", "9").out, json_answer("{status:\"CGI ERROR\"}"));
-    EXPECT_EQ(get("/7042").out, text_answer("CGI ERROR"));
+    EXPECT_EQ(get("/7040", "0").out, kJsonError);
+    EXPECT_EQ(get("/7040", "9").out, kJsonError);
+    EXPECT_EQ(get("/7042").out, kTextError);
 }
 
 TEST_F(InterfacesTest, RestartTellsTheDaemon)
@@ -303,7 +294,7 @@ TEST_F(InterfacesTest, RestartTellsTheDaemon)
 
 TEST_F(InterfacesTest, FactoryMacAsColonSeparatedPairs)
 {
-    const std::string err = json_answer("{status:\"CGI ERROR\"}");
+    const std::string err = kJsonError;
     struct Case {
         const char *file;   // nullptr: no such interface
         std::string out;

@@ -24,14 +24,11 @@ protected:
     void SetUp() override
     {
         NetworkTest::SetUp();
-        root.mkdirs("/testbin");
-        root.write_file("/testbin/netstat",
-                        "#!/bin/sh\n"
-                        "echo \"$@\" >> \"$NVR_ROOT/netstat.calls\"\n"
-                        "cat \"$NVR_ROOT/netstat.txt\" 2>/dev/null\n"
-                        "exit 0\n");
-        ASSERT_EQ(chmod(root.path("/testbin/netstat").c_str(), 0755), 0);
-        ASSERT_EQ(symlink(QXPROFILE_BIN, root.path("/testbin/qxprofile").c_str()), 0);
+        use_testbin();
+        stand_in("netstat", "echo \"$@\" >> \"$NVR_ROOT/netstat.calls\"\n"
+                            "cat \"$NVR_ROOT/netstat.txt\" 2>/dev/null\n"
+                            "exit 0\n");
+        stand_in_link("qxprofile", QXPROFILE_BIN);
         // Made up front, so that a request that calls netstat leaves no new file.
         root.write_file("/netstat.calls", "");
         root.write_file("/netstat.txt", "");
@@ -47,21 +44,6 @@ protected:
         for (char c : calls)
             n += c == '\n';
         return n;
-    }
-
-    CgiResult run_env(CgiRequest req)
-    {
-        req.env["PATH"] = root.path("/testbin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-        req.cookie = "userName=admin";
-        return run(req);
-    }
-    CgiResult get(const std::string &path, const std::string &query = "")
-    {
-        return run_env(nvrtest::get(path, query));
-    }
-    CgiResult post(const std::string &path, const std::string &body)
-    {
-        return run_env(nvrtest::post_json(path, body));
     }
 };
 

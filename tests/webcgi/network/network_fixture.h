@@ -17,12 +17,7 @@ namespace nettest {
 
 using nvrtest::Bytes;
 
-class NetworkTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
-};
+class NetworkTest : public nvrtest::RouteTest {};
 
 // A text in a zero-filled 32-byte payload.
 inline Bytes text32(const std::string &s)

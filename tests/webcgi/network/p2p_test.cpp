@@ -239,7 +239,7 @@ TEST_F(P2pTest, SwitchOffStoresThenSendsTheRecord)
     struct Case {
         Bytes reply;
         std::string out;
-    } cases[] = {{le32(0), text_answer("OK")}, {le32(9), text_answer("ERR")}, {"\x01", text_answer("CGI ERROR")}};
+    } cases[] = {{le32(0), text_answer("OK")}, {le32(9), text_answer("ERR")}, {"\x01", kTextError}};
     for (const Case &c : cases) {
         daemon.reply(3701, c.reply);
         CgiResult r = post("/7061", "{\"enableP2P\": \"0\"}");
@@ -377,14 +377,10 @@ TEST_F(P2pTest, LinkTestFailures)
 
 TEST_F(P2pTest, LinkTestRefusalsAndBrokenStore)
 {
-    for (const char *body : {"", "text", "[1]"}) {
-        CgiResult r = post("/7062", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/7062", {"", "text", "[1]"});
     break_store();
     CgiResult r = post("/7062", "{\"sn\": \"SN1\"}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
 }
 

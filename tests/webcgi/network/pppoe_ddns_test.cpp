@@ -23,19 +23,9 @@ PppoeRecord pppoe(int32_t enable, int32_t auto_connect, const char *user, const 
     return p;
 }
 
-PppoeRecord stored_pppoe()
-{
-    PppoeRecord p;
-    EXPECT_EQ(read_pppoe(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PppoeRecord stored_pppoe() { return nvrtest::read_stored(read_pppoe); }
 
-DdnsRecord stored_ddns()
-{
-    DdnsRecord d;
-    EXPECT_EQ(read_ddns(CONFIG_DB_PATH, &d), 0);
-    return d;
-}
+DdnsRecord stored_ddns() { return nvrtest::read_stored(read_ddns); }
 
 TEST_F(PppoeDdnsTest, PppoeReadShowsTheLinkAddress)
 {
@@ -163,7 +153,7 @@ TEST_F(PppoeDdnsTest, StoreThatFails)
     break_store();
     for (const char *path : {"/7011", "/7021"}) {
         CgiResult r = post(path, "{\"enable\": 1, \"updateFreq\": 5}");
-        EXPECT_EQ(r.out, text_answer("CGI ERROR")) << path;
+        EXPECT_EQ(r.out, kTextError) << path;
         EXPECT_TRUE(r.requests.empty()) << path;
     }
     EXPECT_EQ(get("/7010").out, kJsonError);

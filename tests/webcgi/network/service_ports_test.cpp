@@ -40,12 +40,7 @@ public:
     }
 };
 
-PortRecord stored_port()
-{
-    PortRecord p;
-    EXPECT_EQ(read_port(CONFIG_DB_PATH, &p), 0);
-    return p;
-}
+PortRecord stored_port() { return nvrtest::read_stored(read_port); }
 
 std::map<int32_t, int32_t> stored_push_types()
 {
@@ -282,9 +277,9 @@ TEST_F(PortsTest, BrokenStoreAnswersTheErrorAndTellsNobody)
 {
     break_store();
     CgiResult r = post("/7051", port_body(22, 80, 443, 9000, ",\"needReboot\":1,\"enableAccess\":1"));
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/7050").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/7050").out, kJsonError);
 }
 
 } // namespace

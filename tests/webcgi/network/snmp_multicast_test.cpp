@@ -25,12 +25,7 @@ protected:
     }
 };
 
-SnmpRecord stored_snmp()
-{
-    SnmpRecord s;
-    EXPECT_EQ(read_snmp(CONFIG_DB_PATH, &s), 0);
-    return s;
-}
+SnmpRecord stored_snmp() { return nvrtest::read_stored(read_snmp); }
 
 void store_snmp_port(int32_t port)
 {
@@ -126,15 +121,10 @@ TEST_F(SnmpTest, PortChecks)
 TEST_F(SnmpTest, MalformedAndBrokenStore)
 {
     store_snmp_port(161);
-    for (const char *body : {"", "x", "[]"}) {
-        Trace before = trace();
-        CgiResult r = post("/7091", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/7091", {"", "x", "[]"});
     break_store();
     CgiResult r = post("/7091", R"({"port":161})");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
     EXPECT_EQ(get("/7090").out, kJsonError);
 }
@@ -190,12 +180,7 @@ TEST_F(SnmpTest, MulticastErrors)
     CgiResult r = post("/7034", R"({"enable":1})");
     EXPECT_EQ(r.out, kJsonError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{1729}));
-    for (const char *body : {"", "x", "[1]"}) {
-        Trace before = trace();
-        r = post("/7034", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/7034", {"", "x", "[1]"}, kJsonError);
     break_store();
     r = post("/7034", R"({"enable":1})");
     EXPECT_EQ(r.out, kJsonError);
@@ -219,12 +204,7 @@ TEST_F(SnmpTest, DefaultRouteKeepsTheRestOfTheNetworkRecord)
     n.default_route = 1;
     EXPECT_EQ(bytes_of(after), bytes_of(n));
 
-    for (const char *body : {"", "x", "{}", R"({"defaultRoute":"eth1"})"}) {
-        Trace before = trace();
-        r = post("/7096", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/7096", {"", "x", "{}", R"({"defaultRoute":"eth1"})"}, kJsonError);
     break_store();
     r = post("/7096", R"({"defaultRoute":0})");
     EXPECT_EQ(r.out, kJsonError);
@@ -249,7 +229,7 @@ TEST_F(SnmpTest, AddressChecks)
         {"long address cut to 19", "/7070", "{\"ip\":\"" + many('1', 25) + "\"}", 3005,
          Buf(20).text(0, many('1', 19)).b, le32(0), text_answer("0")},
         {"short reply", "/7070", R"({"ip":"10.0.0.1"})", 3005, Buf(20).text(0, "10.0.0.1").b, "\x01",
-         text_answer("CGI ERROR")},
+         kTextError},
         {"on an interface", "/7071", R"({"dev":"eth1","ip":"10.0.0.7"})", 3006,
          Buf(32).text(0, "eth1").text(16, "10.0.0.7").b, le32(-1), text_answer("-1")},
         {"long texts cut to 15", "/7071", "{\"dev\":\"" + many('e', 20) + "\",\"ip\":\"" + many('2', 20) + "\"}",
@@ -263,11 +243,7 @@ TEST_F(SnmpTest, AddressChecks)
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{c.code}));
         EXPECT_EQ(r.requests[0].payload, c.payload);
     }
-    for (const char *body : {"", "x", "{}", R"({"ip":5})", R"({"ip":"1.2.3.4"})"}) {
-        CgiResult r = post("/7071", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/7071", {"", "x", "{}", R"({"ip":5})", R"({"ip":"1.2.3.4"})"});
     CgiResult r = post("/7070", "{}");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.requests.empty());

@@ -14,12 +14,7 @@ namespace {
 
 class TimeTest : public NetworkTest {};
 
-TimeRecord stored_time()
-{
-    TimeRecord t;
-    EXPECT_EQ(read_time(CONFIG_DB_PATH, &t), 0);
-    return t;
-}
+TimeRecord stored_time() { return nvrtest::read_stored(read_time); }
 
 TimeRecord record(int32_t ntp, int32_t dst, const char *zone, const char *zone_name, const char *server,
                   int32_t sync, int32_t interval, int32_t pc)
@@ -151,7 +146,7 @@ TEST_F(TimeTest, RefusedRequestsAnswerNothingAndStoreNothing)
     TimeRecord old = record(1, 1, "A", "B", "old.server", 1, 5, 1);
     ASSERT_EQ(write_time(CONFIG_DB_PATH, &old), 0);
     auto without = [](const char *key) { return set_body("", 0, key); };
-    for (const std::string &body : {
+    expect_refused("/7001", {
              without("syncPc"),
              without("timeZone"),
              without("ntpEnable"),
@@ -163,11 +158,7 @@ TEST_F(TimeTest, RefusedRequestsAnswerNothingAndStoreNothing)
              set_body(", \"manualTime\": \"$(reboot)\""),
              std::string("not json"),
              std::string(""),
-         }) {
-        CgiResult r = post("/7001", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+         });
     EXPECT_EQ(bytes_of(stored_time()), bytes_of(old));
 }
 
@@ -176,9 +167,9 @@ TEST_F(TimeTest, StoreThatFails)
     break_store();
     daemon.reply(1701, le32(0));
     CgiResult r = post("/7001", set_body(""));
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/7000").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/7000").out, kJsonError);
 }
 
 } // namespace

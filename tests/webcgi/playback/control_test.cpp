@@ -204,11 +204,7 @@ TEST_F(ControlTest, WindowRoutes)
             ASSERT_EQ(codes(r), (std::vector<int32_t>{3485})) << c.path;
             EXPECT_TRUE(oplog_is(r.requests[0], 4, c.sub, 900, chn + 1)) << c.path;
         }
-        for (const char *text : {"8", "-1", "x", ""}) {
-            CgiResult r = get(c.path, text);
-            EXPECT_EQ(r.out, "") << c.path << " " << text;
-            EXPECT_TRUE(r.requests.empty()) << c.path << " " << text;
-        }
+        expect_refused_queries(c.path, {"8", "-1", "x", ""});
     }
 }
 

@@ -51,7 +51,7 @@ TEST(DownloadFromCoresim, TheRecordingArrivesByteForByteThroughAFileAndAPipe)
 {
     REQUIRE_FFMPEG();
     TestRoot root;
-    std::vector<H264Frame> frames = h264_frames(read_all(SAMPLE_H264));
+    std::vector<H264Frame> frames = h264_frames(read_host_file(SAMPLE_H264));
     ASSERT_EQ(frames.size(), 50u);
     Bytes video;
     for (const H264Frame &f : frames)
@@ -80,7 +80,7 @@ TEST(DownloadFromCoresim, TheRecordingArrivesByteForByteThroughAFileAndAPipe)
         EXPECT_EQ(f.indexed, !through_pipe);
 
         std::string path = root.path(through_pipe ? "/pipe.avi" : "/file.avi");
-        write_all(path, r.body);
+        write_host_file(path, r.body);
         Probe p = probe(path);
         EXPECT_EQ(p.errors, "");
         EXPECT_EQ(p.video_codec, "h264");
@@ -91,7 +91,7 @@ TEST(DownloadFromCoresim, TheRecordingArrivesByteForByteThroughAFileAndAPipe)
             EXPECT_EQ(p.video_sizes[i], static_cast<int>(frames[i].bytes.size())) << i;
         EXPECT_TRUE(video_bytes(path) == video) << "the frames differ from what coresim sent";
         // And it plays: ffmpeg decodes every picture.
-        EXPECT_EQ(run_command("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
+        EXPECT_EQ(command_output("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
     }
 }
 

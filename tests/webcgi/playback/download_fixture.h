@@ -18,6 +18,8 @@ namespace downloadtest {
 using nvrtest::Buf;
 using nvrtest::Bytes;
 using nvrtest::DaemonReply;
+using nvrtest::read_host_file;
+using nvrtest::write_host_file;
 
 constexpr int kChunkReply = 6173;
 constexpr size_t kChunkHead = 96;
@@ -137,23 +139,11 @@ inline AviFile read_avi(const Bytes &b)
 
 // ---- ffprobe and ffmpeg ------------------------------------------------------
 
-inline std::string run_command(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using nvrtest::command_output;
 
 inline bool have_ffmpeg()
 {
-    return run_command("command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null && echo yes") == "yes\n";
+    return command_output("command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null && echo yes") == "yes\n";
 }
 
 #define REQUIRE_FFMPEG()                                                                                    \
@@ -175,7 +165,7 @@ inline Probe probe(const std::string &file)
 {
     Probe p;
     std::string q = "'" + file + "'";
-    std::string s = run_command("ffprobe -v error -of csv=p=0 -show_entries stream=codec_type,codec_name,width,height " +
+    std::string s = command_output("ffprobe -v error -of csv=p=0 -show_entries stream=codec_type,codec_name,width,height " +
                                 q + " 2>/dev/null");
     char line[256];
     for (size_t at = 0; at < s.size();) {
@@ -192,7 +182,7 @@ inline Probe probe(const std::string &file)
                 p.audio_codec = name;
         }
     }
-    s = run_command("ffprobe -v error -of csv=p=0 -show_entries packet=codec_type,size,flags " + q + " 2>/dev/null");
+    s = command_output("ffprobe -v error -of csv=p=0 -show_entries packet=codec_type,size,flags " + q + " 2>/dev/null");
     for (size_t at = 0; at < s.size();) {
         size_t nl = s.find('\n', at);
         std::string l = s.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
@@ -209,36 +199,14 @@ inline Probe probe(const std::string &file)
             }
         }
     }
-    p.errors = run_command("ffprobe -v error -show_entries format=nb_streams " + q + " 2>&1 >/dev/null");
+    p.errors = command_output("ffprobe -v error -show_entries format=nb_streams " + q + " 2>&1 >/dev/null");
     return p;
 }
 
 // The video stream's packets, concatenated, as ffmpeg copies them out.
 inline Bytes video_bytes(const std::string &file)
 {
-    return run_command("ffmpeg -v error -i '" + file + "' -map 0:v -c copy -f h264 - 2>/dev/null");
-}
-
-inline Bytes read_all(const std::string &path)
-{
-    Bytes out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
-inline void write_all(const std::string &path, const Bytes &b)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(b.data(), 1, b.size(), f);
-    fclose(f);
+    return command_output("ffmpeg -v error -i '" + file + "' -map 0:v -c copy -f h264 - 2>/dev/null");
 }
 
 } // namespace downloadtest

@@ -23,7 +23,7 @@ const std::string kHeader = "Content-Type:application/octet-stream\r\n"
 std::vector<Frame> sample_frames()
 {
     std::vector<Frame> out;
-    for (const H264Frame &f : h264_frames(read_all(SAMPLE_H264)))
+    for (const H264Frame &f : h264_frames(read_host_file(SAMPLE_H264)))
         out.push_back({f.bytes, f.key, 1});
     return out;
 }
@@ -52,7 +52,6 @@ protected:
     CgiResult download(const std::string &body = kBody, std::map<std::string, std::string> env = {})
     {
         CgiRequest r = post_json("/4013", body);
-        r.env["TZ"] = kZone;
         r.real_waits = true;
         for (const auto &kv : env)
             r.env[kv.first] = kv.second;
@@ -63,7 +62,7 @@ protected:
     Bytes avi_of(const CgiResult &r)
     {
         EXPECT_EQ(r.header, kHeader);
-        write_all(avi_path(), r.body);
+        write_host_file(avi_path(), r.body);
         return r.body;
     }
     std::string avi_path() const { return root.path("/download.avi"); }

@@ -41,7 +41,7 @@ QxFrameDesc desc_of(int32_t type, int32_t size, bool key, int32_t audio_codec = 
 
 std::vector<H264Frame> sample()
 {
-    return h264_frames(read_all(SAMPLE_H264));
+    return h264_frames(read_host_file(SAMPLE_H264));
 }
 
 // Sets an environment variable for the life of the object.
@@ -125,7 +125,7 @@ TEST_F(AviWriterTest, AFileIsPatchedAndIndexedAfterWhatPrecedesIt)
     EXPECT_EQ(qx_avi_close_fp(avi), 0);
     fclose(fp);
 
-    Bytes all = read_all(path);
+    Bytes all = read_host_file(path);
     ASSERT_EQ(all.compare(0, prefix.size(), prefix), 0);
     Bytes body = all.substr(prefix.size());
     AviFile f = read_avi(body);
@@ -141,7 +141,7 @@ TEST_F(AviWriterTest, AFileIsPatchedAndIndexedAfterWhatPrecedesIt)
         EXPECT_EQ(f.chunks[2 * i + 1].data, audio[i]) << i;
     }
 
-    write_all(file("patched.avi"), body);
+    write_host_file(file("patched.avi"), body);
     Probe p = probe(file("patched.avi"));
     EXPECT_EQ(p.errors, "");
     EXPECT_EQ(p.video_codec, "h264");
@@ -160,7 +160,7 @@ TEST_F(AviWriterTest, AFileIsPatchedAndIndexedAfterWhatPrecedesIt)
     for (const H264Frame &fr : frames)
         video += fr.bytes;
     EXPECT_TRUE(video_bytes(file("patched.avi")) == video);
-    std::string count = run_command("ffprobe -v error -select_streams v -show_entries stream=nb_frames -of csv=p=0 '" +
+    std::string count = command_output("ffprobe -v error -select_streams v -show_entries stream=nb_frames -of csv=p=0 '" +
                                     file("patched.avi") + "'");
     EXPECT_EQ(count, std::to_string(frames.size()) + "\n") << "the header's frame count";
 }
@@ -193,7 +193,7 @@ TEST_F(AviWriterTest, APipeGetsAFileWrittenInOnePass)
     EXPECT_FALSE(f.indexed);
     EXPECT_EQ(f.chunks.size(), frames.size());
 
-    write_all(file("stream.avi"), body);
+    write_host_file(file("stream.avi"), body);
     Probe p = probe(file("stream.avi"));
     EXPECT_EQ(p.errors, "");
     EXPECT_EQ(p.video_codec, "h264");
@@ -231,7 +231,7 @@ TEST_F(AviWriterTest, BadFramesAreRefused)
     EXPECT_EQ(qx_avi_close_fp(avi), 0);
     fclose(fp);
     EXPECT_EQ(qx_avi_open_fp(nullptr), nullptr);
-    AviFile f = read_avi(read_all(file("bad.avi")));
+    AviFile f = read_avi(read_host_file(file("bad.avi")));
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(f.chunks.empty());
 }
@@ -300,9 +300,9 @@ TEST_F(DownloadWriterTest, CloseDrainsTheQueueIntoTheFile)
     EXPECT_EQ(remote_backup_qxfs_close(avi), 0);
     EXPECT_EQ(remote_backup_task_run_status(), 0);
     fclose(fp);
-    AviFile f = read_avi(read_all(path));
+    AviFile f = read_avi(read_host_file(path));
     ASSERT_TRUE(f.ok);
-    EXPECT_EQ(fills(read_all(path)), (std::vector<char>{'a', 'b', 'c'}));
+    EXPECT_EQ(fills(read_host_file(path)), (std::vector<char>{'a', 'b', 'c'}));
     EXPECT_EQ(f.chunks[1].data.size(), 700000u);
     EXPECT_TRUE(f.chunks[0].key);
     EXPECT_FALSE(f.chunks[1].key);
@@ -372,7 +372,7 @@ TEST_F(DownloadWriterTest, TheTaskGivesUpWithoutFrames)
     EXPECT_EQ(add_frame(10, 'z'), -1);
     EXPECT_EQ(remote_backup_qxfs_close(avi), 0);
     fclose(fp);
-    AviFile f = read_avi(read_all(path));
+    AviFile f = read_avi(read_host_file(path));
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(f.chunks.empty());
 }

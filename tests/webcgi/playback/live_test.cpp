@@ -217,11 +217,7 @@ TEST_F(LiveTest, ReadColours)
         ASSERT_EQ(codes(r), (std::vector<int32_t>{3002}));
         EXPECT_EQ(r.requests[0].payload, le32(2));
     }
-    for (const char *body : {"{\"chnid\": 8}", "{\"chnid\": -1}", "{}", "{", ""}) {
-        CgiResult r = post("/3000", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/3000", {"{\"chnid\": 8}", "{\"chnid\": -1}", "{}", "{", ""});
 }
 
 TEST_F(LiveTest, SetColoursLogsPercentages)
@@ -250,15 +246,11 @@ TEST_F(LiveTest, SetColoursLogsPercentages)
         EXPECT_EQ(log.detail_size, 24);
         EXPECT_EQ(hex(log.detail.substr(0, 24)), hex(le32(107) + c.detail)) << c.body;
     }
-    for (const char *body : {"{\"id\": 8, \"brightness\": 1, \"contrast\": 2, \"saturation\": 3}",
+    expect_refused("/3001", {"{\"id\": 8, \"brightness\": 1, \"contrast\": 2, \"saturation\": 3}",
                              "{\"id\": 0, \"brightness\": 256, \"contrast\": 2, \"saturation\": 3}",
                              "{\"id\": 0, \"brightness\": 1, \"contrast\": -1, \"saturation\": 3}",
                              "{\"id\": 0, \"brightness\": 1, \"contrast\": 2}",
-                             "{\"brightness\": 1, \"contrast\": 2, \"saturation\": 3}", "x"}) {
-        CgiResult r = post("/3001", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             "{\"brightness\": 1, \"contrast\": 2, \"saturation\": 3}", "x"});
 }
 
 TEST_F(LiveTest, ResetColours)
@@ -268,11 +260,7 @@ TEST_F(LiveTest, ResetColours)
                                  "\"Sharpness\": 128, \"NoiseReduction\": 128 }"));
     ASSERT_EQ(codes(r), (std::vector<int32_t>{1205}));
     EXPECT_EQ(r.requests[0].payload, le32(3) + le32(128) + le32(128) + le32(128) + le32(128) + le32(128) + le32(0));
-    for (const char *text : {"8", "-1", "x"}) {
-        r = get("/3002", text);
-        EXPECT_EQ(r.out, "") << text;
-        EXPECT_TRUE(r.requests.empty()) << text;
-    }
+    expect_refused_queries("/3002", {"8", "-1", "x"});
 }
 
 } // namespace

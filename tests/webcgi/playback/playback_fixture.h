@@ -26,17 +26,10 @@ using nvrtest::kJsonError;
 
 class PlaybackTest : public nvrtest::RouteTest {
 protected:
-    CgiResult get(const std::string &path, const std::string &query = "")
+    void SetUp() override
     {
-        nvrtest::CgiRequest r = nvrtest::get(path, query);
-        r.env["TZ"] = kZone;
-        return run(r);
-    }
-    CgiResult post(const std::string &path, const std::string &body)
-    {
-        nvrtest::CgiRequest r = nvrtest::post_json(path, body);
-        r.env["TZ"] = kZone;
-        return run(r);
+        RouteTest::SetUp();
+        run_env["TZ"] = kZone;
     }
     // The recorder's channel count in the store's device record.
     void set_channel_count(int32_t n)

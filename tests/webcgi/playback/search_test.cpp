@@ -138,15 +138,11 @@ TEST_F(SearchTest, SearchRefusalsAndFailures)
 {
     set_channel_count(4);
     // Every key is needed; an unparsable text writes nothing.
-    for (const char *body : {"{\"sid\": -1, \"streamType\": 0, \"time\": \"a\", \"endTime\": \"b\"}",
+    expect_refused("/4000", {"{\"sid\": -1, \"streamType\": 0, \"time\": \"a\", \"endTime\": \"b\"}",
                              "{\"channelId\": 0, \"streamType\": 0, \"time\": \"a\", \"endTime\": \"b\"}",
                              "{\"channelId\": 0, \"sid\": -1, \"time\": \"a\", \"endTime\": \"b\"}",
                              "{\"channelId\": 0, \"sid\": -1, \"streamType\": 0, \"endTime\": \"b\"}",
-                             "{\"channelId\": 0, \"sid\": -1, \"streamType\": 0, \"time\": \"a\"}", "{", "", "[1]"}) {
-        CgiResult r = post("/4000", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             "{\"channelId\": 0, \"sid\": -1, \"streamType\": 0, \"time\": \"a\"}", "{", "", "[1]"});
     // No reply: the JSON error answer.
     CgiResult r = post("/4000", search_body(0, -1, 0));
     EXPECT_EQ(r.out, kJsonError);
@@ -227,15 +223,11 @@ TEST_F(SearchTest, CalendarAnswersDayFlags)
 
 TEST_F(SearchTest, CalendarRefusalsAndFailures)
 {
-    for (const char *body : {"{\"chnid\": 0, \"streamType\": 0}",
+    expect_refused("/2013", {"{\"chnid\": 0, \"streamType\": 0}",
                              "{\"time\": \"2024-03-05 10:00:00\", \"streamType\": 0}",
                              "{\"time\": \"2024-03-05 10:00:00\", \"chnid\": 0}",
                              // A text that is no time names no month.
-                             "{\"time\": \"March\", \"chnid\": 0, \"streamType\": 0}", "x"}) {
-        CgiResult r = post("/2013", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             "{\"time\": \"March\", \"chnid\": 0, \"streamType\": 0}", "x"});
     const std::string body = "{\"time\": \"2024-03-05 10:00:00\", \"chnid\": 0, \"streamType\": 0}";
     // No reply, or one too short for the day flags: the JSON error answer.
     for (const Bytes &reply : {Bytes("-"), Bytes(128, '\x01'), Bytes()}) {

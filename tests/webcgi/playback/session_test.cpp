@@ -109,18 +109,13 @@ TEST_F(SessionTest, StartAddressTextsStayInTheirFields)
 TEST_F(SessionTest, StartRefusals)
 {
     daemon.reply_status(1162, 0);
-    for (const char *body :
-         {"{\"channelId\": 8, \"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"c\"}",
+    expect_refused("/4001", {"{\"channelId\": 8, \"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"c\"}",
           "{\"channelId\": -1, \"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"c\"}",
           "{\"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"c\"}",
           "{\"channelId\": 0, \"startTime\": \"a\", \"endTime\": \"b\", \"playTime\": \"c\"}",
           "{\"channelId\": 0, \"sid\": 1, \"endTime\": \"b\", \"playTime\": \"c\"}",
           "{\"channelId\": 0, \"sid\": 1, \"startTime\": \"a\", \"playTime\": \"c\"}",
-          "{\"channelId\": 0, \"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\"}", "{{", ""}) {
-        CgiResult r = post("/4001", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+          "{\"channelId\": 0, \"sid\": 1, \"startTime\": \"a\", \"endTime\": \"b\"}", "{{", ""});
 }
 
 std::string mask_body(const std::string &play, const std::string &mask2 = "2147483648")
@@ -200,13 +195,8 @@ TEST_F(SessionTest, ByMasksRefusals)
     daemon.on(3109, {{8103, mask_reply(33, "t", 0)}});
     std::string no_mask5 = mask_body("2024-03-01 10:00:00");
     no_mask5.replace(no_mask5.find("\"mask5\""), 5, "\"maskX");
-    for (const std::string &body :
-         {no_mask5, mask_body("soon"), mask_body("1969-12-31 18:59:59"), mask_body("2024-03-01 10:00:00", "8589934592"),
-          std::string("{\"playTime\": \"2024-03-01 10:00:00\"}"), std::string("[")}) {
-        CgiResult r = post("/4020", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/4020", {no_mask5, mask_body("soon"), mask_body("1969-12-31 18:59:59"), mask_body("2024-03-01 10:00:00", "8589934592"),
+          std::string("{\"playTime\": \"2024-03-01 10:00:00\"}"), std::string("[")});
 }
 
 TEST_F(SessionTest, PlayTimeAsLocalText)
@@ -228,11 +218,7 @@ TEST_F(SessionTest, PlayTimeAsLocalText)
         ASSERT_EQ(codes(r), (std::vector<int32_t>{1153}));
         EXPECT_EQ(r.requests[0].payload, le32(1000));
     }
-    for (const char *text : {"-1", "abc", "", "5x"}) {
-        CgiResult r = get("/4002", text);
-        EXPECT_EQ(r.out, "") << text;
-        EXPECT_TRUE(r.requests.empty()) << text;
-    }
+    expect_refused_queries("/4002", {"-1", "abc", "", "5x"});
 }
 
 // Jump record of request 1171 (580 bytes).
@@ -296,23 +282,15 @@ TEST_F(SessionTest, JumpWithoutSessionsOrKeys)
 {
     daemon.reply_status(1171, 0);
     // No session to jump: the JSON error answer, nothing sent.
-    for (const char *body : {"{\"num\": 0, \"sid\": [1], \"chnid\": [1], \"jumpTime\": \"t\"}",
+    expect_refused("/4009", {"{\"num\": 0, \"sid\": [1], \"chnid\": [1], \"jumpTime\": \"t\"}",
                              "{\"num\": -4, \"sid\": [1], \"chnid\": [1], \"jumpTime\": \"t\"}",
                              "{\"num\": 2, \"sid\": [], \"chnid\": [1], \"jumpTime\": \"t\"}",
-                             "{\"num\": 2, \"sid\": 1, \"chnid\": 1, \"jumpTime\": \"t\"}"}) {
-        CgiResult r = post("/4009", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             "{\"num\": 2, \"sid\": 1, \"chnid\": 1, \"jumpTime\": \"t\"}"}, kJsonError);
     // A missing key writes nothing.
-    for (const char *body : {"{\"sid\": [1], \"chnid\": [1], \"jumpTime\": \"t\"}",
+    expect_refused("/4009", {"{\"sid\": [1], \"chnid\": [1], \"jumpTime\": \"t\"}",
                              "{\"num\": 1, \"chnid\": [1], \"jumpTime\": \"t\"}",
                              "{\"num\": 1, \"sid\": [1], \"jumpTime\": \"t\"}",
-                             "{\"num\": 1, \"sid\": [1], \"chnid\": [1]}", "]"}) {
-        CgiResult r = post("/4009", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             "{\"num\": 1, \"sid\": [1], \"chnid\": [1]}", "]"});
 }
 
 } // namespace

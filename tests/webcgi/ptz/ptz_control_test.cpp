@@ -69,7 +69,7 @@ TEST_F(PtzTest, CommandWithoutCameraAnswerIsTheTextError)
 TEST_F(PtzTest, CommandAndPresetRefuseBadRequestsWithoutAnyTrace)
 {
     const std::string speeds = R"("panSpeed":1,"tiltSpeed":1,"zoomSpeed":1,"focusSpeed":1)";
-    const std::string cases[] = {
+    const std::vector<std::string> cases = {
         R"({"channelId":32,"action":3})",     // max_cameras defaults to 32
         R"({"channelId":-1,"action":3})",
         R"({"channelId":"abc","action":3})",
@@ -93,19 +93,14 @@ TEST_F(PtzTest, CommandAndPresetRefuseBadRequestsWithoutAnyTrace)
             EXPECT_TRUE(no_trace(before, r)) << path << " " << b;
         }
     }
-    const std::string preset_cases[] = {
+    const std::vector<std::string> preset_cases = {
         R"({"channelId":1,"action":22,"presetId":301,)" + speeds + "}",
         R"({"channelId":1,"action":22,"presetId":-1,)" + speeds + "}",
         R"({"channelId":1,"action":22,)" + speeds + "}",
         R"({"channelId":1,"action":22,"presetId":1,"panSpeed":1,"tiltSpeed":-1,"zoomSpeed":1,"focusSpeed":1})",
         R"({"channelId":1,"action":22,"presetId":1,"panSpeed":1,"tiltSpeed":1,"zoomSpeed":1})",
     };
-    for (const std::string &body : preset_cases) {
-        Trace before = trace();
-        CgiResult r = post("/5001", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/5001", preset_cases);
 }
 
 TEST_F(PtzTest, ChannelLimitFollowsTheNumberOfCameras)
@@ -203,18 +198,8 @@ TEST_F(PtzTest, PresetCallAndZoomAreSentWithoutWaiting)
         EXPECT_EQ(r.requests[0].payload, c.payload) << c.body;
         expect_ptz_log(r.requests[1], 900, c.log_chn);
     }
-    for (const char *body : {R"({"channelId":64,"action":1})", R"({"action":1})", "{"}) {
-        Trace before = trace();
-        CgiResult r = post("/5006", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
-    for (const char *body : {R"({"camId":-1,"Zoom":1})", R"({"Zoom":1})", "x"}) {
-        Trace before = trace();
-        CgiResult r = post("/5007", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/5006", {R"({"channelId":64,"action":1})", R"({"action":1})", "{"});
+    expect_refused("/5007", {R"({"camId":-1,"Zoom":1})", R"({"Zoom":1})", "x"});
 }
 
 TEST_F(PtzTest, CameraSpeedIsSentAsTheCameraCountsIt)
@@ -238,12 +223,7 @@ TEST_F(PtzTest, CameraSpeedWithoutAnswerOrChannel)
     CgiResult r = post("/5008", R"({"chn":4,"Speed":3})");
     EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3226, 3485}));
-    for (const char *body : {R"({"chn":64,"Speed":3})", R"({"Speed":3})", ""}) {
-        Trace before = trace();
-        r = post("/5008", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/5008", {R"({"chn":64,"Speed":3})", R"({"Speed":3})", ""});
 }
 
 } // namespace

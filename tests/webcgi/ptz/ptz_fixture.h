@@ -23,13 +23,11 @@ class PtzTest : public nvrtest::RouteTest {
 protected:
     void SetUp() override
     {
-        qxdb::close_all();
+        RouteTest::SetUp();
         // The store exists before the first request, as on a recorder, so
         // that a refused request is seen to leave it as it was.
         get_param_int(CONFIG_DB_PATH, "max_cameras", 32);
     }
-    void TearDown() override { qxdb::close_all(); }
-
 };
 
 inline Bytes words(std::initializer_list<int32_t> v)

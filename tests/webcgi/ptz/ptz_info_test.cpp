@@ -116,12 +116,7 @@ TEST_F(PtzTest, InformationWithoutReplyOrChannel)
 {
     CgiResult r = post("/5005", R"({"chn":3,"fisheyeType":0})");
     EXPECT_EQ(r.out, kJsonError);
-    for (const char *body : {R"({"chn":64})", R"({"chn":-1})", R"({"fisheyeType":1})", "{", ""}) {
-        Trace before = trace();
-        r = post("/5005", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/5005", {R"({"chn":64})", R"({"chn":-1})", R"({"fisheyeType":1})", "{", ""});
 }
 
 TEST_F(PtzTest, SupportIsMinusOneOrZero)
@@ -144,12 +139,7 @@ TEST_F(PtzTest, SupportIsMinusOneOrZero)
         ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>{1262});
         EXPECT_EQ(r.requests[0].payload, words({12}));
     }
-    for (const char *body : {R"({"camId":64})", "{}", "["}) {
-        Trace before = trace();
-        CgiResult r = post("/6052", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/6052", {R"({"camId":64})", "{}", "["});
 }
 
 TEST_F(PtzTest, ControlCodeAnswersTheResultAndLogsEitherWay)
@@ -248,12 +238,7 @@ TEST_F(PtzTest, BasicSettingsAreSentAndTheResultAnswered)
 
     daemon.on(1271, {});
     EXPECT_EQ(post("/5012", body).out, kJsonError);
-    for (const char *bad : {R"({"chnId":64})", R"({"zoomStatus":1})", "[", ""}) {
-        Trace before = trace();
-        r = post("/5012", bad);
-        EXPECT_EQ(r.out, kJsonError) << bad;
-        EXPECT_TRUE(no_trace(before, r)) << bad;
-    }
+    expect_refused("/5012", {R"({"chnId":64})", R"({"zoomStatus":1})", "[", ""}, kJsonError);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(PtzTest, SerialPortRefusesInvalidSettingsWithoutAnyTrace)
         // Later members of the same name win in json-c.
         return R"({"cnt":1,"chnid":[2],)" + kPortKeys + "," + member + "}";
     };
-    const std::string cases[] = {
+    const std::vector<std::string> cases = {
         with(R"("dataBits":9)"),   with(R"("dataBits":4)"),     with(R"("connectType":2)"),
         with(R"("connectType":-1)"), with(R"("baudRate":-1)"),  with(R"("stopBits":-1)"),
         with(R"("parityType":3)"), with(R"("protocol":14)"),    with(R"("address":-1)"),
@@ -164,12 +164,7 @@ TEST_F(PtzTest, SerialPortRefusesInvalidSettingsWithoutAnyTrace)
         "{\"cnt\":1,",
         "",
     };
-    for (const std::string &body : cases) {
-        Trace before = trace();
-        CgiResult r = post("/6051", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/6051", cases);
     PtzPortRecord got;
     ASSERT_EQ(read_ptz_port(CONFIG_DB_PATH, &got, 2), 0);
     EXPECT_EQ(hex(bytes_of(got)), hex(port_bytes(2, {}, 0)));

@@ -18,12 +18,7 @@ PtzTourTable numbered_table()
     return t;
 }
 
-PtzTourTable stored_table(int32_t chn)
-{
-    PtzTourTable t;
-    EXPECT_EQ(read_ptz_tour(CONFIG_DB_PATH, &t, chn), 0);
-    return t;
-}
+PtzTourTable stored_table(int32_t chn) { return nvrtest::read_stored(read_ptz_tour, chn); }
 
 const std::string kTwoStops = R"([{"preset":11,"speed":4,"time":20},{"preset":12,"speed":5,"time":21}])";
 
@@ -93,7 +88,7 @@ TEST_F(PtzTest, TourSetAndFisheyeTourRefuseWhatNamesNoEntry)
 {
     static PtzTourTable before = numbered_table();
     ASSERT_EQ(write_ptz_tour(CONFIG_DB_PATH, &before, 5), 0);
-    const std::string cases[] = {
+    const std::vector<std::string> cases = {
         R"({"chn":5,"tourid":0,"rowsize":2,"path":)" + kTwoStops + "}",
         R"({"chn":5,"tourid":9,"rowsize":2,"path":)" + kTwoStops + "}",
         R"({"chn":5,"tourid":-1,"rowsize":2,"path":)" + kTwoStops + "}",
@@ -112,14 +107,8 @@ TEST_F(PtzTest, TourSetAndFisheyeTourRefuseWhatNamesNoEntry)
         "{\"chn\":5,",
         "",
     };
-    for (const std::string &body : cases) {
-        for (const char *path : {"/6055", "/6056"}) {
-            Trace before = trace();
-            CgiResult r = post(path, body);
-            EXPECT_EQ(r.out, "") << path << " " << body;
-            EXPECT_TRUE(no_trace(before, r)) << path << " " << body;
-        }
-    }
+    for (const char *path : {"/6055", "/6056"})
+        expect_refused(path, cases);
     static PtzTourTable after;
     after = stored_table(5);
     EXPECT_EQ(hex(bytes_of(after)), hex(bytes_of(before)));
@@ -189,13 +178,8 @@ TEST_F(PtzTest, TourClearDropsThePresetsAndKeepsTimesAndSpeeds)
     after = stored_table(4);
     EXPECT_EQ(hex(bytes_of(after)), hex(bytes_of(expect)));
 
-    for (const char *body : {R"({"chn":4,"tourid":0})", R"({"chn":4,"tourid":9})", R"({"chn":4})",
-                             R"({"chn":64,"tourid":3})", "{"}) {
-        Trace before = trace();
-        r = post("/6057", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/6057",
+                   {R"({"chn":4,"tourid":0})", R"({"chn":4,"tourid":9})", R"({"chn":4})", R"({"chn":64,"tourid":3})", "{"});
     after = stored_table(4);
     EXPECT_EQ(hex(bytes_of(after)), hex(bytes_of(expect)));
 }

@@ -16,16 +16,7 @@ namespace {
 
 class QuickTest : public RouteTest {
 protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
-
-    CameraRecord camera(int32_t chn)
-    {
-        CameraRecord c;
-        EXPECT_EQ(read_camera(CONFIG_DB_PATH, &c, chn), 0);
-        return c;
-    }
+    CameraRecord camera(int32_t chn) { return nvrtest::read_stored(read_camera, chn); }
 };
 
 TEST_F(QuickTest, SshSwitchChangesOnlyTheFirstPortWordThenTellsTheDaemon)
@@ -169,11 +160,7 @@ TEST_F(QuickTest, CameraSettingsRefusedWithoutAnswer)
         R"({"id":0,"enable":1,"ipAddr":"1.1.1.1","managePort":-1})",
     };
     Bytes before = bytes_of(camera(0));
-    for (const std::string &body : bodies) {
-        CgiResult r = post("/3304", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/3304", bodies);
     EXPECT_EQ(bytes_of(camera(0)), before);
 }
 

@@ -119,9 +119,9 @@ TEST_F(HolidayTest, AStoreThatFailsIsNeverAnsweredAsSuccess)
 {
     break_store();
     CgiResult r = post("/6031", kNewYear);
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/6030").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/6030").out, kJsonError);
 }
 
 } // namespace

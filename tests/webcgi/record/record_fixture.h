@@ -21,24 +21,14 @@ namespace recordtest {
 using nvrtest::Bytes;
 using nvrtest::DaemonMsg;
 
-class RecordTest : public nvrtest::RouteTest {
-protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
-};
+class RecordTest : public nvrtest::RouteTest {};
 
 inline Bytes u64(uint64_t v)
 {
     return Bytes(reinterpret_cast<const char *>(&v), 8);
 }
 
-inline RecordRecord stored_record(int32_t chn)
-{
-    RecordRecord r;
-    EXPECT_EQ(read_record(CONFIG_DB_PATH, &r, chn), 0);
-    return r;
-}
+inline RecordRecord stored_record(int32_t chn) { return nvrtest::read_stored(read_record, chn); }
 
 // A record whose daemon-owned bytes hold a pattern, to show they are kept.
 inline RecordRecord record_with_reserved(int32_t chn, int32_t mode)
@@ -67,12 +57,7 @@ inline CameraRecord camera(int32_t chn, int32_t enable, int32_t poe, int32_t mod
     return c;
 }
 
-inline CameraRecord stored_camera(int32_t chn)
-{
-    CameraRecord c;
-    EXPECT_EQ(read_camera(CONFIG_DB_PATH, &c, chn), 0);
-    return c;
-}
+inline CameraRecord stored_camera(int32_t chn) { return nvrtest::read_stored(read_camera, chn); }
 
 inline Bytes channel_list(std::vector<int32_t> ids)
 {

@@ -37,18 +37,14 @@ TEST_F(RecordLiveTest, SupportIsAskedForTheChannel)
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{2286}));
     EXPECT_EQ(r.requests[0].payload, le32(7));
 
-    for (const char *q : {"64", "-1", "x", ""}) {
-        CgiResult bad = get("/6046", q);
-        EXPECT_EQ(bad.out, "") << q;
-        EXPECT_TRUE(bad.requests.empty()) << q;
-    }
+    expect_refused_queries("/6046", {"64", "-1", "x", ""});
 }
 
 TEST_F(RecordLiveTest, SupportWithoutAWholeReplyAnswersTheJsonError)
 {
     for (const Bytes &reply : {Bytes(), Bytes(7, '\1')}) {
         daemon.reply(2286, reply);
-        EXPECT_EQ(get("/6046", "1").out, json_answer("{status:\"CGI ERROR\"}")) << reply.size();
+        EXPECT_EQ(get("/6046", "1").out, kJsonError) << reply.size();
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(RecordModesTest, AStoreThatFailsIsNeverAnsweredAsSuccess)
     CgiResult r = post("/6043", "{\"records\": [{\"id\": 0, \"mode\": 2}]}");
     EXPECT_EQ(r.out, text_answer("ERROR"));
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/6042").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/6042").out, kJsonError);
 }
 
 } // namespace

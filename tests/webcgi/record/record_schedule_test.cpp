@@ -166,20 +166,16 @@ TEST_F(RecordScheduleTest, RefusedSetsDoNothing)
 
 TEST_F(RecordScheduleTest, ReadNeedsAChannel)
 {
-    for (const char *q : {"64", "-1", "abc", "", "3x"}) {
-        CgiResult r = get("/6040", q);
-        EXPECT_EQ(r.out, "") << q;
-        EXPECT_TRUE(r.requests.empty()) << q;
-    }
+    expect_refused_queries("/6040", {"64", "-1", "abc", "", "3x"});
 }
 
 TEST_F(RecordScheduleTest, AStoreThatFailsIsNeverAnsweredAsSuccess)
 {
     break_store();
     CgiResult r = post("/6041", request({day(0, 0, {})}, "1", "[3]", 1));
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/6040", "3").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/6040", "3").out, kJsonError);
 }
 
 } // namespace

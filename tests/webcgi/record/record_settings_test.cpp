@@ -59,11 +59,7 @@ TEST_F(RecordSettingsTest, ReadCombinesTheRecordAndTheCamera)
                           "\"postRecordDuration\": 60, \"audioEnable\": 1, \"recordStreamType\": 2, "
                           "\"recordExpDate\": 30, \"cameraAnr\": 1, \"camEnable\": 1, \"camProtocol\": 0, "
                           "\"poeChannel\": 2 }"));
-    for (const char *q : {"64", "-1", "x", ""}) {
-        CgiResult bad = get("/6044", q);
-        EXPECT_EQ(bad.out, "") << q;
-        EXPECT_TRUE(bad.requests.empty()) << q;
-    }
+    expect_refused_queries("/6044", {"64", "-1", "x", ""});
 }
 
 TEST_F(RecordSettingsTest, SetStoresAnnouncesAndAsksForTheAnrChange)
@@ -159,7 +155,7 @@ TEST_F(RecordSettingsTest, AnrReplyAnswers)
 TEST_F(RecordSettingsTest, NoReplyAnswersTheJsonError)
 {
     CgiResult r = post("/6045", settings("[1]", 1, 0));
-    EXPECT_EQ(r.out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(r.out, kJsonError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{1310, 3485, 2285}));
 }
 
@@ -200,9 +196,9 @@ TEST_F(RecordSettingsTest, AStoreThatFailsIsNeverAnsweredAsSuccess)
     break_store();
     daemon.reply(2285, anr_reply(1, 0, {0}));
     CgiResult r = post("/6045", settings("[1]", 1, 1));
-    EXPECT_EQ(r.out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(r.out, kJsonError);
     EXPECT_TRUE(r.requests.empty());
-    EXPECT_EQ(get("/6044", "1").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/6044", "1").out, kJsonError);
 }
 
 } // namespace

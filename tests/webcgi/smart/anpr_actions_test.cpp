@@ -148,11 +148,7 @@ TEST_F(SmartTest, ModePagesRefuseBadChannelsAndModes)
 TEST_F(SmartTest, ModeSetAgainstABrokenStoreTellsNobody)
 {
     break_store();
-    for (const char *body : {R"({"chnid":1,"mode":0,"enable":1})", R"({"chnid":1,"mode":2,"dialog":{"interval":1}})"}) {
-        CgiResult r = post("/6180", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6180", {R"({"chnid":1,"mode":0,"enable":1})", R"({"chnid":1,"mode":2,"dialog":{"interval":1}})"}, kJsonError);
     EXPECT_EQ(post("/6179", R"({"chnid":1,"mode":0})").out, kJsonError);
 }
 

@@ -74,13 +74,8 @@ TEST_F(SmartTest, CameraQueriesAnswerTheirReplies)
 
 TEST_F(SmartTest, CameraPagesRefuseBadChannels)
 {
-    for (const char *path : {"/6181", "/6182", "/6186", "/6189", "/6190", "/6191"}) {
-        for (const char *body : {R"({"chnid":64})", R"({"chnid":-1})", R"({"chnid":"x"})", "{}", "{", ""}) {
-            CgiResult r = post(path, body);
-            EXPECT_EQ(r.out, kJsonError) << path << " " << body;
-            EXPECT_TRUE(r.requests.empty()) << path << " " << body;
-        }
-    }
+    for (const char *path : {"/6181", "/6182", "/6186", "/6189", "/6190", "/6191"})
+        expect_refused(path, {R"({"chnid":64})", R"({"chnid":-1})", R"({"chnid":"x"})", "{}", "{", ""}, kJsonError);
 }
 
 TEST_F(SmartTest, SettingsReadAnswersEveryMemberInPageOrder)

@@ -88,21 +88,6 @@ TEST_F(DialogTest, SavesTheDialogChannelAndAnnouncesOnlyItWithAnEmptyMask)
     EXPECT_EQ(s.enable, 0) << "the dialog's enable belongs to the camera page";
 }
 
-// SQLite's file change counter (header bytes 24-27): one step per commit
-// that changed the store.
-uint32_t store_commits()
-{
-    char file[512];
-    qxdb::store_file(CONFIG_DB_PATH, file, sizeof file);
-    unsigned char h[28] = {};
-    if (FILE *f = fopen(file, "rb")) {
-        if (fread(h, 1, sizeof h, f) != sizeof h)
-            memset(h, 0, sizeof h);
-        fclose(f);
-    }
-    return static_cast<uint32_t>(h[24]) << 24 | h[25] << 16 | h[26] << 8 | h[27];
-}
-
 TEST_F(DialogTest, SavesEveryTableAndCopiesTheWholeConfiguration)
 {
     Bytes bystander = channel_state(4);

@@ -11,7 +11,7 @@
 #include <json-c/json.h>
 
 #include "harness.h"
-#include "outside/qxdb.h"
+#include "schedules.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 
@@ -26,9 +26,6 @@ using nvrtest::kJsonError;
 
 class SmartTest : public nvrtest::RouteTest {
 protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
     // Makes the plate-list store unusable, as break_store() does the config store.
     void break_plate_store() const
     {
@@ -39,20 +36,7 @@ protected:
     }
 };
 
-// 8 days of 12 [start, end, type] arrays as the pages send them: segment g
-// of day d is ["<tag>d:g", "e<d>", d*100+g].
-inline std::string page_schedule(const std::string &tag)
-{
-    std::string s = "[";
-    for (int d = 0; d < 8; d++) {
-        s += d ? ",[" : "[";
-        for (int g = 0; g < 12; g++)
-            s += (g ? "," : "") + std::string("[\"") + tag + std::to_string(d) + ":" + std::to_string(g) +
-                 "\",\"e" + std::to_string(d) + "\"," + std::to_string(d * 100 + g) + "]";
-        s += "]";
-    }
-    return s + "]";
-}
+using nvrtest::page_schedule;
 
 // The first segment's start text of a stored schedule ("" when never written).
 inline std::string first_start(int32_t (*read)(const char *, ScheduleRecord *, int32_t, int32_t), int32_t chn,

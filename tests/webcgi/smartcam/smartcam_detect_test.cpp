@@ -211,11 +211,7 @@ TEST_F(SmartCamTest, GetPagesCheckTheChannel)
         EXPECT_TRUE(r.requests.empty()) << path;
     }
     // The second line page reads "chnid" and answers even a body that is not JSON.
-    for (const char *body : {R"({"chnid":64})", R"({"channel":1})", "{", ""}) {
-        CgiResult r = post("/6192", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6192", {R"({"chnid":64})", R"({"channel":1})", "{", ""}, kJsonError);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST_F(CaptureTest, StartBuildsTheFilterFromTheInterfaceAndTheRequest)
 
 TEST_F(CaptureTest, HostileStartRunsNothing)
 {
-    const char *bodies[] = {
+    const std::vector<std::string> bodies = {
         R"({"nic":"eth0;reboot","mntPath":"/mnt/sda1"})",
         R"j({"nic":"$(id)","mntPath":"/mnt/sda1"})j",
         R"({"nic":"","mntPath":"/mnt/sda1"})",
@@ -171,19 +171,9 @@ TEST_F(CaptureTest, HostileStartRunsNothing)
         R"({"nic":"eth0","mntPath":"/mnt/sda1","port":"http"})",
     };
     root.write_file("/mnt/sda1/ravevo-20240101000000", "old");
-    for (const char *body : bodies) {
-        Trace before = trace();
-        CgiResult r = post("/8005", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/8005", bodies, kJsonError);
     // Not JSON, or not an object: nothing at all.
-    for (const char *body : {"", "nic=eth0&mntPath=/mnt/sda1", "[1,2]", "{"}) {
-        Trace before = trace();
-        CgiResult r = post("/8005", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+    expect_refused("/8005", {"", "nic=eth0&mntPath=/mnt/sda1", "[1,2]", "{"});
 }
 
 // Captures go onto a mounted disk only, and only the recorder's own ports

@@ -22,9 +22,6 @@ namespace {
 
 class StatusTest : public RouteTest {
 protected:
-    void SetUp() override { qxdb::close_all(); }
-    void TearDown() override { qxdb::close_all(); }
-
     static void store_camera(int32_t chn, const char *ip, int32_t enable, const char *name)
     {
         CameraRecord c;

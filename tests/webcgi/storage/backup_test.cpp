@@ -53,8 +53,7 @@ TEST_F(BackupTest, RecycleModeIsPassedThrough)
     }
     daemon.reply(3475, Bytes());
     EXPECT_EQ(post("/6204", R"({"mode":1})").out, json(R"({ "status": "OK" })"));
-    for (const char *body : {R"({"mode":"x"})", R"({"esata":[1]})", "not json", ""})
-        expect_refused(post_json("/6204", body), body);
+    expect_refused("/6204", {R"({"mode":"x"})", R"({"esata":[1]})", "not json", ""});
 
     daemon.reply(3431, i32s({1, 2}));
     CgiResult r = get("/6205");
@@ -66,7 +65,7 @@ TEST_F(BackupTest, RecycleModeIsPassedThrough)
 TEST_F(BackupTest, ShortRecycleReplyIsNoReply)
 {
     daemon.reply(3431, le32(1));
-    EXPECT_EQ(get("/6205").out, json_error());
+    EXPECT_EQ(get("/6205").out, kJsonError);
 }
 
 TEST_F(BackupTest, SettingsAreStoredAndReadBack)
@@ -112,9 +111,8 @@ TEST_F(BackupTest, InvalidSettingsDoNothing)
     EsataBackupRecord b = backup(1, "03:00", 0, 1, 0, "1", 2, 4);
     write_esata_auto_backup(CONFIG_DB_PATH, &b);
     daemon.reply_status(1316, 0);
-    for (const char *body : {R"({"enable":1,"port":37})", R"({"enable":1,"port":-1})", R"({"streamType":"main"})",
-                             R"({"stopBackup":"x"})", "not json", ""})
-        expect_refused(post_json("/6221", body), body);
+    expect_refused("/6221", {R"({"enable":1,"port":37})", R"({"enable":1,"port":-1})", R"({"streamType":"main"})",
+                             R"({"stopBackup":"x"})", "not json", ""});
     EXPECT_EQ(bytes_of(stored_backup()), bytes_of(b));
 }
 
@@ -122,7 +120,7 @@ TEST_F(BackupTest, ABrokenStoreFailsTheReadButNotTheStop)
 {
     break_store();
     daemon.reply_status(1316, 0);
-    EXPECT_EQ(get("/6220").out, json_error());
+    EXPECT_EQ(get("/6220").out, kJsonError);
     // Stopping touches no store.
     CgiResult r = post("/6221", R"({"stopBackup":1})");
     EXPECT_EQ(r.out, json(R"({ "result": 0 })"));
@@ -158,7 +156,7 @@ TEST_F(BackupTest, BackupState)
     EXPECT_EQ(get("/6222").out, json(R"({ "status": 0, "percent": "0.0", "last_time": ")" + std::string(32, 'x') +
                                      R"(", "capacity": 0 })"));
     daemon.reply(1317, bytes_of(st).substr(0, 40));
-    EXPECT_EQ(get("/6222").out, json_error());
+    EXPECT_EQ(get("/6222").out, kJsonError);
 }
 
 TEST_F(BackupTest, ExportDiskIsTheFirstOfKind5)
@@ -199,7 +197,7 @@ TEST_F(BackupTest, EsataFormat)
     // Refused at once with the JSON error, without the daemon.
     for (const char *body : {R"({"port":37})", R"({"port":-1})", R"({"port":"x"})", R"({})", "not json", ""}) {
         CgiResult r = post("/6224", body);
-        EXPECT_EQ(r.out, json_error()) << body;
+        EXPECT_EQ(r.out, kJsonError) << body;
         EXPECT_TRUE(r.requests.empty()) << body;
     }
 }
@@ -215,7 +213,7 @@ TEST_F(BackupTest, RunningAndStop)
     EXPECT_EQ(r.out, json(R"({ "result": 0 })"));
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3537}));
     daemon.reply(3537, Bytes(2, '\0'));
-    EXPECT_EQ(get("/6226").out, json_error());
+    EXPECT_EQ(get("/6226").out, kJsonError);
 }
 
 } // namespace

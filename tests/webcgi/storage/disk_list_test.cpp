@@ -209,7 +209,7 @@ TEST_F(DiskListTest, RaidMemberMask)
 
 TEST_F(DiskListTest, NoReplyGivesTheJsonError)
 {
-    EXPECT_EQ(get("/6100").out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(get("/6100").out, kJsonError);
 }
 
 } // namespace

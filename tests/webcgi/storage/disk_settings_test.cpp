@@ -63,7 +63,7 @@ TEST_F(DiskSettingsTest, RefusedPropertyRequestsDoNothing)
 {
     DiskRecord s = stored(3, 1, "WDC");
     write_disk(CONFIG_DB_PATH, &s);
-    for (const char *body : {
+    expect_refused("/6101", {
              "{\"portId\": 3, \"property\": 2}",
              "{\"portId\": 3, \"property\": -1}",
              "{\"portId\": 36, \"property\": 1}",
@@ -77,12 +77,7 @@ TEST_F(DiskSettingsTest, RefusedPropertyRequestsDoNothing)
              "[3, 1]",
              "not json",
              "",
-         }) {
-        Trace before = trace();
-        CgiResult r = post("/6101", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+         });
 }
 
 TEST_F(DiskSettingsTest, DiskNumberCheck)
@@ -169,7 +164,7 @@ TEST_F(DiskSettingsTest, RefusedRemoveRequestsDoNothing)
 {
     DiskRecord s = stored(6, 1, "WDC");
     write_disk(CONFIG_DB_PATH, &s);
-    for (const char *body : {
+    expect_refused("/6207", {
              "not json",
              "",
              "{\"hddType\": 1}",
@@ -180,12 +175,7 @@ TEST_F(DiskSettingsTest, RefusedRemoveRequestsDoNothing)
              "{\"port\": 37, \"hddType\": 1}",
              "{\"port\": 0, \"hddType\": 1}",
              "{\"port\": -2, \"hddType\": 2}",
-         }) {
-        Trace before = trace();
-        CgiResult r = post("/6207", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(no_trace(before, r)) << body;
-    }
+         });
 }
 
 TEST_F(DiskSettingsTest, RemoveWithoutReplyAnswersCgiErrorKeepsTheEntryAndStillLogs)
@@ -195,7 +185,7 @@ TEST_F(DiskSettingsTest, RemoveWithoutReplyAnswersCgiErrorKeepsTheEntryAndStillL
     write_disk(CONFIG_DB_PATH, &s);
     const Trace before = trace();
     CgiResult r = post("/6207", "{\"port\": 6, \"hddType\": 1}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3496, 3485}));
     expect_oplog(r.requests[1], 224, 900, 6);
     // The daemon never said it dropped the disk: its entry stays.
@@ -238,7 +228,7 @@ TEST_F(DiskSettingsTest, RemoveAnswersCgiErrorWhenTheEntryCannotBeStoredAfterThe
         return std::vector<DaemonReply>{{code + 5000, le32(0)}};
     });
     CgiResult r = post("/6207", "{\"port\": 6, \"hddType\": 1}");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     ASSERT_GE(r.requests.size(), 1u);
     EXPECT_EQ(r.requests[0].code, 3496);
     DiskRecord after;

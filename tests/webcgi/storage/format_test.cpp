@@ -57,11 +57,7 @@ TEST_F(FormatTest, SlotRange)
         EXPECT_EQ(r.requests[0].payload, le32(atoi(slot)));
         expect_format_log(r.requests[1], atoi(slot), 1);
     }
-    for (const char *text : {"37", "-1", "abc", "", "3x", "1.5", "99999999999"}) {
-        CgiResult r = get("/6102", text);
-        EXPECT_EQ(r.out, "") << text;
-        EXPECT_TRUE(r.requests.empty()) << text;
-    }
+    expect_refused_queries("/6102", {"37", "-1", "abc", "", "3x", "1.5", "99999999999"});
 }
 
 TEST_F(FormatTest, ShortReplyIsNoReply)

@@ -90,17 +90,16 @@ TEST_F(HealthTest, SelfEvaluationAsksAboutTheLastPort)
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3403})) << c.body;
         EXPECT_EQ(r.requests[0].payload, le32(c.port)) << c.body;
     }
-    for (const char *body : {R"({"num":0,"port":[3]})", R"({"num":1})", R"({"num":1,"port":[]})",
+    expect_refused("/6206", {R"({"num":0,"port":[3]})", R"({"num":1})", R"({"num":1,"port":[]})",
                              R"({"num":1,"port":[37]})", R"({"num":2,"port":[1,"x"]})", R"({"num":"x","port":[1]})",
-                             R"({"num":1,"port":3})", "not json", ""})
-        expect_refused(post_json("/6206", body), body);
+                             R"({"num":1,"port":3})", "not json", ""});
 }
 
 TEST_F(HealthTest, ShortSelfEvaluationIsNoReply)
 {
     daemon.reply(3403, smart("PASSED").substr(0, 20));
     CgiResult r = post("/6206", R"({"num":1,"port":[3]})");
-    EXPECT_EQ(r.out, json_error());
+    EXPECT_EQ(r.out, kJsonError);
 }
 
 TEST_F(HealthTest, QuotaPageJoinsTheReplyAndTheStoredGroups)
@@ -161,14 +160,14 @@ TEST_F(HealthTest, QuotaEntriesAreBoundedByTheRecordAndThePayload)
     EXPECT_EQ(get("/6208").out, json(R"({ "enable": 0, "quota_array": [ ], )" + empty_rest()));
     // Too short for the enable and count words: no reply.
     daemon.reply(3529, le32(1));
-    EXPECT_EQ(get("/6208").out, json_error());
+    EXPECT_EQ(get("/6208").out, kJsonError);
 }
 
 TEST_F(HealthTest, QuotaPageWithAStoreThatFailsAnswersTheError)
 {
     break_store();
     daemon.reply(3529, bytes_of(quotas(1, 0, {})));
-    EXPECT_EQ(get("/6208").out, json_error());
+    EXPECT_EQ(get("/6208").out, kJsonError);
 }
 
 TEST_F(HealthTest, SetQuotas)
@@ -202,13 +201,12 @@ TEST_F(HealthTest, SetQuotas)
     daemon.reply_status(3530, 2);
     EXPECT_EQ(post("/6209", R"({"enable":1})").out, text("Error"));
 
-    for (const char *body : {R"({"quota_array":[]})", R"({"enable":"x"})",
+    expect_refused("/6209", {R"({"quota_array":[]})", R"({"enable":"x"})",
                              R"({"enable":1,"quota_array":[{"channel":64}]})",
                              R"({"enable":1,"quota_array":[{"channel":-1}]})",
                              R"({"enable":1,"quota_array":[{"video_quota":5}]})",
                              R"({"enable":1,"quota_array":[{"channel":1},7]})",
-                             R"({"enable":1,"quota_array":[{"channel":1,"video_quota":"big"}]})", "not json", ""})
-        expect_refused(post_json("/6209", body), body);
+                             R"({"enable":1,"quota_array":[{"channel":1,"video_quota":"big"}]})", "not json", ""});
 }
 
 TEST_F(HealthTest, SetQuotasWithoutReply)
@@ -266,8 +264,7 @@ TEST_F(HealthTest, GroupsOnSendsEachGroupsChannels)
 
 TEST_F(HealthTest, InvalidGroupRequestsDoNothing)
 {
-    for (const char *body : {R"({"channel":["1"]})", R"({"group_enable":"on"})", "not json", ""})
-        expect_refused(post_json("/6210", body), body);
+    expect_refused("/6210", {R"({"channel":["1"]})", R"({"group_enable":"on"})", "not json", ""});
     EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "group_mode", -1), -1);
 }
 

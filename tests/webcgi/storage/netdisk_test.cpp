@@ -139,7 +139,7 @@ TEST_F(NetDiskTest, InvalidAddRequestsDoNothing)
     write_disk(CONFIG_DB_PATH, &old);
     const Bytes before = store_snapshot();
     daemon.reply_status(3507, 0);
-    for (const char *body : {
+    expect_refused("/6201", {
              R"({"num":2,"port":[9,0]})",
              R"({"num":1,"port":[37]})",
              R"({"num":2,"port":[9,"x"]})",
@@ -149,8 +149,7 @@ TEST_F(NetDiskTest, InvalidAddRequestsDoNothing)
              "[1]",
              "not json",
              "",
-         })
-        expect_refused(post_json("/6201", body), body);
+         });
     EXPECT_EQ(store_snapshot(), before);
 }
 
@@ -206,9 +205,8 @@ TEST_F(NetDiskTest, EditReplacesTheShareKeepsGroupAndPropertyAndLogsIt)
     }
 
     const Bytes before = store_snapshot();
-    for (const char *body : {R"({"address":"h"})", R"({"port":0,"address":"h"})", R"({"port":37})",
-                             R"({"port":"nine"})", R"({"port":9,"type":"x"})", "not json"})
-        expect_refused(post_json("/6203", body), body);
+    expect_refused("/6203", {R"({"address":"h"})", R"({"port":0,"address":"h"})", R"({"port":37})",
+                             R"({"port":"nine"})", R"({"port":9,"type":"x"})", "not json"});
     EXPECT_EQ(store_snapshot(), before);
 }
 
@@ -288,9 +286,8 @@ TEST_F(NetDiskTest, DeleteNeverAnnouncesMoreSlotsThanItCarries)
     ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3508}));
     EXPECT_EQ(r.requests[0].payload, bytes_of(slots({3})));
 
-    for (const char *body : {R"({"num":1,"port":[0]})", R"({"num":2,"port":[3,"x"]})", R"({"num":"x","port":[3]})",
-                             "not json", ""})
-        expect_refused(post_json("/6200", body), body);
+    expect_refused("/6200", {R"({"num":1,"port":[0]})", R"({"num":2,"port":[3,"x"]})", R"({"num":"x","port":[3]})",
+                             "not json", ""});
 }
 
 TEST_F(NetDiskTest, DeleteWithoutReplyLogsNothing)
@@ -373,12 +370,11 @@ TEST_F(ShareListTest, AtMost64Paths)
 
 TEST_F(ShareListTest, RefusedOrUnansweredRequests)
 {
-    for (const char *body : {R"({"port":37,"serverAddr":"srv"})", R"({"port":"x"})", "not json", ""})
-        expect_refused(post_json("/6202", body), body);
+    expect_refused("/6202", {R"({"port":37,"serverAddr":"srv"})", R"({"port":"x"})", "not json", ""});
     // Too short for the count: no reply.
     daemon.reply(3440, Bytes(2, '\0'));
     CgiResult r = post("/6202", R"({"port":9,"serverAddr":"srv"})");
-    EXPECT_EQ(r.out, json_error());
+    EXPECT_EQ(r.out, kJsonError);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3440}));
 }
 

@@ -20,18 +20,8 @@ protected:
             b += nvrtest::le32(x);
         return b;
     }
-    static std::string json_error() { return nvrtest::json_answer("{status:\"CGI ERROR\"}"); }
     static std::string text(const std::string &body) { return nvrtest::text_answer(body); }
     static std::string json(const std::string &body) { return nvrtest::json_answer(body); }
-
-    // A request that is refused: no answer, nothing sent, nothing stored.
-    void expect_refused(const nvrtest::CgiRequest &req, const std::string &what)
-    {
-        nvrtest::Trace before = trace();
-        nvrtest::CgiResult r = run(req);
-        EXPECT_EQ(r.out, "") << what;
-        EXPECT_TRUE(no_trace(before, r)) << what;
-    }
 
     // Every stored disk record, as bytes.
     static Bytes store_snapshot()

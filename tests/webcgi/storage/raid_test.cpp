@@ -57,7 +57,7 @@ TEST_F(RaidTest, CreateSendsTheMembersOfTheMask)
 TEST_F(RaidTest, InvalidCreateRequestsDoNothing)
 {
     daemon.reply_status(3420, 0);
-    for (const char *body : {
+    expect_refused("/6104", {
              R"({"id":16,"enable":1,"level":5,"sata_cnt":2,"sata_port":10})",
              R"({"id":9,"enable":1,"level":5,"sata_cnt":2,"sata_port":10})",
              R"({"enable":1,"level":5,"sata_cnt":2,"sata_port":10})",
@@ -74,8 +74,7 @@ TEST_F(RaidTest, InvalidCreateRequestsDoNothing)
              "[12]",
              "not json",
              "",
-         })
-        expect_refused(post_json("/6104", body), body);
+         });
 }
 
 TEST_F(RaidTest, RemoveTakesTheArrayNumberAlone)
@@ -91,8 +90,7 @@ TEST_F(RaidTest, RemoveTakesTheArrayNumberAlone)
     EXPECT_EQ(post("/6105", "12").out, text("Error"));
 
     // JSON that is not a decimal number, or a number out of range.
-    for (const char *body : {"9", "17", "-12", "12.0", "1e1", "\"12\"", "{\"id\":12}", "[12]", "abc", ""})
-        expect_refused(post_json("/6105", body), body);
+    expect_refused("/6105", {"9", "17", "-12", "12.0", "1e1", "\"12\"", "{\"id\":12}", "[12]", "abc", ""});
 }
 
 TEST_F(RaidTest, HotSpareSetOrUnset)
@@ -119,9 +117,8 @@ TEST_F(RaidTest, HotSpareSetOrUnset)
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{c.code})) << c.body;
         EXPECT_EQ(r.requests[0].payload, le32(c.port)) << c.body;
     }
-    for (const char *body : {R"({"port":37,"hotflag":1})", R"({"port":-1})", R"({"port":"x","hotflag":1})",
-                             R"({"port":3,"hotflag":"yes"})", "not json", ""})
-        expect_refused(post_json("/6106", body), body);
+    expect_refused("/6106", {R"({"port":37,"hotflag":1})", R"({"port":-1})", R"({"port":"x","hotflag":1})",
+                             R"({"port":3,"hotflag":"yes"})", "not json", ""});
 }
 
 TEST_F(RaidTest, Rebuild)
@@ -143,9 +140,8 @@ TEST_F(RaidTest, Rebuild)
         ASSERT_EQ(codes_of(r.requests), (std::vector<int32_t>{3425})) << c.body;
         EXPECT_EQ(r.requests[0].payload, c.sent) << c.body;
     }
-    for (const char *body : {R"({"diskport":37,"raidport":12})", R"({"diskport":4,"raidport":-1})",
-                             R"({"diskport":"four","raidport":12})", "not json"})
-        expect_refused(post_json("/6107", body), body);
+    expect_refused("/6107", {R"({"diskport":37,"raidport":12})", R"({"diskport":4,"raidport":-1})",
+                             R"({"diskport":"four","raidport":12})", "not json"});
 }
 
 TEST_F(RaidTest, ShortOrMissingRepliesAnswerCgiError)

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ftw.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 #include "store_cut.h"
@@ -22,29 +22,9 @@ extern char **environ;
 
 namespace {
 
-int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    return remove(path);
-}
-
-class Store : public ::testing::Test {
+class Store : public nvrtest::StoreTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qxdb_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("NVR_ROOT", root_.c_str(), 1);
-        qxdb::close_all();
-    }
-    void TearDown() override
-    {
-        qxdb::close_all();
-        nftw(root_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-        unsetenv("NVR_ROOT");
-    }
-
-    std::string file() const { return root_ + CONFIG_DB_PATH; }
+    std::string file() const { return root.path(CONFIG_DB_PATH); }
     bool file_exists() const
     {
         struct stat st;
@@ -77,8 +57,6 @@ protected:
         sqlite3_close(db);
     }
     int64_t rows(const char *table) { return query_int(std::string("SELECT count(*) FROM \"") + table + "\""); }
-
-    std::string root_;
 };
 
 template <typename R>
@@ -125,7 +103,7 @@ TEST_F(Store, FileAndTablesAreMadeUnderTheRootOnFirstUse)
     ASSERT_EQ(set_param_int(OEM_DB_PATH, "x", 1), 0);
     EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "x", -5), -5);
     struct stat st;
-    EXPECT_EQ(stat((root_ + OEM_DB_PATH).c_str(), &st), 0);
+    EXPECT_EQ(stat(root.path(OEM_DB_PATH).c_str(), &st), 0);
 }
 
 TEST_F(Store, MissingRecordsReadAsZerosWithTheirKey)
@@ -735,11 +713,11 @@ TEST_F(Store, KindsAreRefusedInAnotherStoreFile)
     EXPECT_EQ(count, 0);
     struct stat st;
     EXPECT_FALSE(file_exists()) << "refused before any file is opened";
-    EXPECT_NE(stat((root_ + ANPR_DB_PATH).c_str(), &st), 0);
+    EXPECT_NE(stat(root.path(ANPR_DB_PATH).c_str(), &st), 0);
 
     // Each kind in its own file, by device path or by the same path under the root.
     ASSERT_EQ(write_user_oem(OEM_DB_PATH, &p), 0);
-    ASSERT_EQ(read_users_oem((root_ + OEM_DB_PATH).c_str(), &p, 1, &count), 0);
+    ASSERT_EQ(read_users_oem(root.path(OEM_DB_PATH).c_str(), &p, 1, &count), 0);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(copy_table_column_int(OEM_DB_PATH, "oem_user", "enable", 1, 2, "id"), 0);
 }
@@ -1056,28 +1034,6 @@ TEST_F(Store, DamagedCompactRowsAreFailedReads)
 
 namespace {
 
-std::string file_bytes(const std::string &path)
-{
-    std::string out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
-void put_file(const std::string &path, const std::string &bytes)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    fclose(f);
-}
-
 // store_cut copying the settings of `value`, killed in place of its Nth
 // store write (torn: after half of it) when kill_at > 0; its wait status.
 int run_cut(int value, int kill_at, bool torn, bool full = false)
@@ -1141,7 +1097,7 @@ TEST_F(Store, ACopyKilledAtAnyWriteOrOutOfRoomLeavesAllOldOrAllNew)
     qxdb::close_all();
     ASSERT_EQ(settings_held(1, 2), 1);
     qxdb::close_all();
-    const std::string start = file_bytes(file());
+    const std::string start = nvrtest::read_host_file(file());
     ASSERT_FALSE(start.empty());
     for (bool torn : {false, true}) {
         int kills = 0, seen_old = 0;
@@ -1149,7 +1105,7 @@ TEST_F(Store, ACopyKilledAtAnyWriteOrOutOfRoomLeavesAllOldOrAllNew)
         for (int at = 1; at < 1000 && !completed; at++) {
             SCOPED_TRACE(std::string(torn ? "torn " : "") + "write " + std::to_string(at));
             unlink((file() + "-journal").c_str());
-            put_file(file(), start);
+            nvrtest::write_host_file(file(), start);
             int status = run_cut(2, at, torn);
             if (WIFEXITED(status)) {
                 ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -1174,7 +1130,7 @@ TEST_F(Store, ACopyKilledAtAnyWriteOrOutOfRoomLeavesAllOldOrAllNew)
     // No room for the journal (a full flash): the copy fails and the old
     // settings stay, whole.
     unlink((file() + "-journal").c_str());
-    put_file(file(), start);
+    nvrtest::write_host_file(file(), start);
     int status = run_cut(2, 0, false, true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(query_int("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);

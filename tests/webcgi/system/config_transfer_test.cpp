@@ -26,16 +26,11 @@ protected:
         r.body = std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
                  filename + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + kBoundary +
                  "--\r\n";
-        return run_env(r);
+        return run(r);
     }
 
     // A stand-in profile tool: a shell script in place of ours.
-    void fake_tool(const std::string &script)
-    {
-        unlink(root.path("/testbin/qxprofile").c_str());
-        root.write_file("/testbin/qxprofile", "#!/bin/sh\n" + script);
-        chmod(root.path("/testbin/qxprofile").c_str(), 0755);
-    }
+    void fake_tool(const std::string &script) { stand_in("qxprofile", script); }
 
     // Runs our qxprofile directly; its exit status.
     int qxprofile(const std::string &args)
@@ -176,7 +171,7 @@ TEST_F(ConfigTransferTest, ImportRefusesFilesThatAreNotOurExports)
     };
     for (const auto &c : cases) {
         CgiResult r = upload("/1008", "cfg.bin", c.data);
-        EXPECT_EQ(r.out, text_answer("CGI ERROR")) << c.what;
+        EXPECT_EQ(r.out, kTextError) << c.what;
         EXPECT_TRUE(r.requests.empty()) << c.what;
         EXPECT_FALSE(root.exists("/tmp/cfg.bin")) << c.what;
         qxdb::close_all();
@@ -212,7 +207,7 @@ TEST_F(ConfigTransferTest, ImportTakesOnlyItsUploadAndNeverRunsItsName)
         unlink(root.path("/args").c_str());
         Trace before = trace();
         CgiResult o = post("/1008", outside);
-        EXPECT_EQ(o.out, text_answer("CGI ERROR")) << outside;
+        EXPECT_EQ(o.out, kTextError) << outside;
         EXPECT_TRUE(o.requests.empty()) << outside;
         EXPECT_TRUE(no_trace(before, o)) << outside;
     }

@@ -12,7 +12,7 @@ protected:
     void uptime_prints(const std::string &text)
     {
         root.write_file("/testbin/uptime.txt", text);
-        fake_program("uptime", "cat '" + root.path("/testbin/uptime.txt") + "'\n");
+        stand_in("uptime", "cat '" + root.path("/testbin/uptime.txt") + "'\n");
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(DeviceInfoTest, UptimeCuts)
         json_object_put(o);
     }
     // A command that cannot run.
-    fake_program("uptime", "exit 127\n");
+    stand_in("uptime", "exit 127\n");
     EXPECT_EQ(get("/1009").out, device_answer(""));
 }
 

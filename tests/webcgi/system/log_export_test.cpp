@@ -202,16 +202,11 @@ TEST_F(LogExportTest, FileNameWordsAndFilesThatHoldLess)
 
 TEST_F(LogExportTest, RefusedOrUnansweredExports)
 {
-    for (const char *bad : {"", "{", "[]", R"({"language":"en","mainType":4,"subTypeArr":[10],"startTime":"2025-03-01 08:00:00","endTime":"2025-07-01T08:00:00","curPageNum":1})",
-                            R"({"language":"en","mainType":4,"subTypeArr":[9],"startTime":"2025-03-01T08:00:00","endTime":"2025-07-01T08:00:00","curPageNum":1})"}) {
-        Trace before = trace();
-        CgiResult r = post("/1003", bad);
-        EXPECT_EQ(r.out, "") << bad;
-        EXPECT_TRUE(no_trace(before, r)) << bad;
-    }
+    expect_refused("/1003", {"", "{", "[]", R"({"language":"en","mainType":4,"subTypeArr":[10],"startTime":"2025-03-01 08:00:00","endTime":"2025-07-01T08:00:00","curPageNum":1})",
+                            R"({"language":"en","mainType":4,"subTypeArr":[9],"startTime":"2025-03-01T08:00:00","endTime":"2025-07-01T08:00:00","curPageNum":1})"});
     daemon.on(3494, {});
     CgiResult r = post("/1003", body(4, "[10]"));
-    EXPECT_EQ(r.out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(r.out, kJsonError);
     EXPECT_FALSE(root.exists("/tmp/log/log_web"));
 }
 

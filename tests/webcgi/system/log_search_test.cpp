@@ -144,7 +144,7 @@ TEST_F(LogSearchTest, RefusedQueriesSendNothing)
     };
     for (const char *body : bad) {
         CgiResult r = post("/1002", body);
-        EXPECT_EQ(r.out, json_answer("{status:\"CGI ERROR\"}")) << body;
+        EXPECT_EQ(r.out, kJsonError) << body;
         EXPECT_TRUE(r.requests.empty()) << body;
     }
     // The limits themselves pass.
@@ -205,7 +205,7 @@ TEST_F(LogSearchTest, PageRepliesOfEveryShape)
         }
     }
     daemon.on(3495, {});
-    EXPECT_EQ(post("/1002", kSearch).out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(post("/1002", kSearch).out, kJsonError);
 }
 
 TEST_F(LogSearchTest, AddressesAsShown)
@@ -314,7 +314,7 @@ TEST_F(LogSearchTest, DetailRequestsOfEveryShape)
     daemon.reply(3488, "full");
     EXPECT_EQ(post("/1021", "{}").out, text_answer("full"));
     daemon.on(3488, {});
-    EXPECT_EQ(post("/1021", "{}").out, text_answer("CGI ERROR"));
+    EXPECT_EQ(post("/1021", "{}").out, kTextError);
 }
 
 TEST_F(LogSearchTest, ExportStateFollowsTheMarker)
@@ -396,7 +396,7 @@ TEST_F(LogSearchTest, TypeCatalogueLists)
     EXPECT_EQ(str(json_object_array_get_idx(mains, 2), "name"), "");   // not in that file
     json_object_put(de);
     for (const char *bad : {"", "{", "lan=en"})
-        EXPECT_EQ(post("/1015", bad).out, json_answer("{status:\"CGI ERROR\"}")) << bad;
+        EXPECT_EQ(post("/1015", bad).out, kJsonError) << bad;
 }
 
 TEST_F(LogSearchTest, TranslationFiles)

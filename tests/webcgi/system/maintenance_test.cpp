@@ -9,19 +9,9 @@ namespace {
 
 class MaintenanceTest : public SystemTest {};
 
-DiskMaintainRecord stored_maintain()
-{
-    DiskMaintainRecord r;
-    EXPECT_EQ(read_disk_maintain_info(CONFIG_DB_PATH, &r), 0);
-    return r;
-}
+DiskMaintainRecord stored_maintain() { return nvrtest::read_stored(read_disk_maintain_info); }
 
-AutoRebootRecord stored_autoreboot()
-{
-    AutoRebootRecord r;
-    EXPECT_EQ(read_autoreboot_conf(CONFIG_DB_PATH, &r), 0);
-    return r;
-}
+AutoRebootRecord stored_autoreboot() { return nvrtest::read_stored(read_autoreboot_conf); }
 
 TEST_F(MaintenanceTest, RestartLogsThenAsksTheDaemonThenAnswers)
 {
@@ -52,11 +42,7 @@ TEST_F(MaintenanceTest, RestoreSendsItsFlagsThenRestarts)
         EXPECT_TRUE(oplog_is(r.requests[2], 4, 215, 900, 0));
         EXPECT_EQ(r.requests[3].payload, "");
     }
-    for (const char *bad : {"", "keepIp=1", "[1]"}) {
-        CgiResult r = post("/1006", bad);
-        EXPECT_EQ(r.out, "") << bad;
-        EXPECT_TRUE(r.requests.empty()) << bad;
-    }
+    expect_refused("/1006", {"", "keepIp=1", "[1]"});
 }
 
 TEST_F(MaintenanceTest, RetentionReadsAndStoresOnlyTheOfferedValues)

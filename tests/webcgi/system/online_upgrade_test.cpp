@@ -167,7 +167,7 @@ TEST_F(OnlineUpgradeTest, UploadedUpgradeStillAnswersAsText)
     req.method = "POST";
     req.content_type = "multipart/form-data; boundary=b";
     req.body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"fw.bin\"\r\n\r\nX\r\n--b--\r\n";
-    CgiResult r = run_env(req);
+    CgiResult r = run(req);
     EXPECT_EQ(r.out, kOk);
     EXPECT_EQ(codes_of(r.requests), (std::vector<int32_t>{3485, 1713, 3485, 1703}));
 }

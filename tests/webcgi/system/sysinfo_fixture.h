@@ -33,27 +33,8 @@ class SysinfoTest : public nvrtest::RouteTest {
 protected:
     void SetUp() override
     {
-        qxdb::close_all();
-        root.mkdirs("/tmp");
-        root.mkdirs("/testbin");
-    }
-    void TearDown() override { qxdb::close_all(); }
-
-    CgiResult run_env(CgiRequest req)
-    {
-        req.env["PATH"] = root.path("/testbin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-        req.cookie = "userName=admin";
-        CgiResult r = run(req);
-        qxdb::close_all();
-        return r;
-    }
-    CgiResult get(const std::string &path, const std::string &query = "")
-    {
-        return run_env(nvrtest::get(path, query));
-    }
-    CgiResult post(const std::string &path, const std::string &body)
-    {
-        return run_env(nvrtest::post_json(path, body));
+        RouteTest::SetUp();
+        use_testbin();
     }
     // A multipart upload of one file under the field "file".
     CgiResult upload(const std::string &path, const std::string &filename, const Bytes &data,
@@ -65,14 +46,7 @@ protected:
         r.content_type = "multipart/form-data; boundary=" + boundary;
         r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
                  "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
-        return run_env(r);
-    }
-    // A stand-in program first on PATH.
-    void fake_program(const std::string &name, const std::string &script)
-    {
-        unlink(root.path("/testbin/" + name).c_str());
-        root.write_file("/testbin/" + name, "#!/bin/sh\n" + script);
-        chmod(root.path("/testbin/" + name).c_str(), 0755);
+        return run(r);
     }
     std::string param(const char *key, const char *def = "")
     {
@@ -99,19 +73,6 @@ std::string text_of(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-// Standard output of a command (tests' own helper programs).
-inline std::string command_output(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using nvrtest::command_output;
 
 } // namespace sysinfotest

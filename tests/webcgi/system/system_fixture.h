@@ -37,43 +37,14 @@ class SystemTest : public nvrtest::RouteTest {
 protected:
     void SetUp() override
     {
-        qxdb::close_all();
+        RouteTest::SetUp();
         setenv("TZ", kTz, 1);
         tzset();
-        root.mkdirs("/tmp");
-        root.mkdirs("/testbin");
-        ASSERT_EQ(symlink(QXPROFILE_BIN, root.path("/testbin/qxprofile").c_str()), 0);
-        root.mkdirs("/opt/app/trans");
-        root.write_file("/opt/app/trans/en.txt", slurp(TRANS_EN_FILE));
+        use_testbin();
+        run_env["TZ"] = kTz;
+        stand_in_link("qxprofile", QXPROFILE_BIN);
+        root.write_file("/opt/app/trans/en.txt", nvrtest::read_host_file(TRANS_EN_FILE));
     }
-    void TearDown() override { qxdb::close_all(); }
-
-    static Bytes slurp(const std::string &file)
-    {
-        std::string out;
-        FILE *f = fopen(file.c_str(), "rb");
-        if (!f)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        fclose(f);
-        return out;
-    }
-
-    CgiResult run_env(CgiRequest req)
-    {
-        req.env["TZ"] = kTz;
-        req.env["PATH"] = root.path("/testbin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-        req.cookie = "userName=admin";
-        return run(req);
-    }
-    CgiResult get(const std::string &path, const std::string &query = "")
-    {
-        return run_env(nvrtest::get(path, query));
-    }
-    CgiResult post(const std::string &path, const std::string &body) { return run_env(nvrtest::post_json(path, body)); }
 };
 
 // One log entry of a search page or an export file, at its offsets.

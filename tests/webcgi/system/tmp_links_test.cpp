@@ -14,10 +14,8 @@ protected:
         SystemTest::SetUp();
         // Stand-ins that print what the routes read back from their files.
         for (const auto &tool : {std::pair<const char *, const char *>{"qxchip_update", "echo 'Read old:KTR443'"},
-                                 {"netstat", "echo 'tcp 0 0 0.0.0.0:1 0.0.0.0:* LISTEN'"}}) {
-            root.write_file(std::string("/testbin/") + tool.first, std::string("#!/bin/sh\n") + tool.second + "\n");
-            chmod(root.path(std::string("/testbin/") + tool.first).c_str(), 0755);
-        }
+                                 {"netstat", "echo 'tcp 0 0 0.0.0.0:1 0.0.0.0:* LISTEN'"}})
+            stand_in(tool.first, std::string(tool.second) + "\n");
         root.mkdirs("/opt/app/www/webfile/json");
         root.write_file("/outside/target", "keep");
     }
@@ -44,7 +42,7 @@ TEST_F(TmpLinksTest, WorkFilesAreNeverWrittenThroughAPlantedLink)
             SCOPED_TRACE(std::string(c.planted) + " -> " + target);
             unlink(root.path(c.planted).c_str());
             ASSERT_EQ(symlink(root.path(target).c_str(), root.path(c.planted).c_str()), 0);
-            run_env(c.req);
+            run(c.req);
             EXPECT_EQ(root.read_file("/outside/target"), "keep");
             EXPECT_FALSE(root.exists("/outside/made"));
             unlink(root.path(c.planted).c_str());

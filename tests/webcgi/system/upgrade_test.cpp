@@ -44,7 +44,7 @@ TEST_F(UpgradeTest, TheResetOptionAndTheDaemonsAnswer)
             daemon.reply(1713, c.reply);
         else
             daemon.on(1713, {});
-        CgiResult r = run_env(upgrade_request(c.query));
+        CgiResult r = run(upgrade_request(c.query));
         EXPECT_EQ(r.out, text_answer(c.answer));
         std::vector<int32_t> want = {3485, 1713};
         if (c.restarts)
@@ -60,7 +60,7 @@ TEST_F(UpgradeTest, TheResetOptionAndTheDaemonsAnswer)
 TEST_F(UpgradeTest, NoRequestTextIsAnError)
 {
     CgiResult r = get("/1010", "");
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
     EXPECT_TRUE(r.requests.empty());
 }
 

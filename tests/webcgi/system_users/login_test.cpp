@@ -266,7 +266,7 @@ TEST_F(EmailLoginTest, NoTextNoRequestAndNoReplyGivesTheTextError)
     // A reply too short to hold the value counts as none.
     daemon.reply(3504, std::string("\x01\x00", 2));
     r = run(nvrtest::get("/1018", "key=abc"));
-    EXPECT_EQ(r.out, text_answer("CGI ERROR"));
+    EXPECT_EQ(r.out, kTextError);
 }
 
 } // namespace

@@ -17,12 +17,13 @@ namespace {
 
 class UserAccountsTest : public UsersTest {
 protected:
-    CgiResult send(const std::string &path, const std::string &body)
+    // Every request comes from the administrator's page.
+    void SetUp() override
     {
-        CgiRequest req = post_json(path, body);
-        req.cookie = "lang=en; userName=admin";
-        return run(req);
+        UsersTest::SetUp();
+        run_cookie = "lang=en; userName=admin";
     }
+    CgiResult send(const std::string &path, const std::string &body) { return post(path, body); }
 
     // Every stored slot, for checking that a refused request changed nothing.
     static std::string store_bytes()
@@ -129,11 +130,8 @@ TEST_F(UserAccountsTest, AddTakesTheFirstFreeSlotUpToTheHundredthAccount)
     EXPECT_EQ(read_user_count(CONFIG_DB_PATH), 100);
 
     // Full: refused before the body is even looked at.
-    for (const char *b : {"{\"name\":\"more\",\"type\":1,\"permission\":0,\"remotePermission\":0}", "garbage"}) {
-        CgiResult r = send("/6071", b);
-        EXPECT_EQ(r.out, text_answer("FAILED_FULL")) << b;
-        EXPECT_TRUE(r.requests.empty()) << b;
-    }
+    expect_refused("/6071", {"{\"name\":\"more\",\"type\":1,\"permission\":0,\"remotePermission\":0}", "garbage"},
+                   text_answer("FAILED_FULL"));
 }
 
 TEST_F(UserAccountsTest, AddsAtTheSameTimeGetDifferentSlots)
@@ -184,7 +182,7 @@ TEST_F(UserAccountsTest, AddRefusesBadBodiesWithoutAnswer)
     UserRecord u = make_user(0, "admin", "x", 0);
     write_user(CONFIG_DB_PATH, &u);
     const std::string before = store_bytes();
-    const char *bodies[] = {
+    const std::vector<std::string> bodies = {
         "",
         "name=bob&type=1",
         "[1,2]",
@@ -199,11 +197,7 @@ TEST_F(UserAccountsTest, AddRefusesBadBodiesWithoutAnswer)
         "{\"name\":\"bob\",\"type\":1,\"permission\":0,\"remotePermission\":0,\"localEvent\":\"yes\"}",
         "{\"name\":\"bob\",\"type\":1,\"permission\":0,\"remotePermission\":0,\"remoteCamera\":null}",
     };
-    for (const char *b : bodies) {
-        CgiResult r = send("/6071", b);
-        EXPECT_EQ(r.out, "") << b;
-        EXPECT_TRUE(r.requests.empty()) << b;
-    }
+    expect_refused("/6071", bodies);
     EXPECT_EQ(store_bytes(), before);
 }
 
@@ -245,6 +239,7 @@ protected:
 
     void SetUp() override
     {
+        UserAccountsTest::SetUp();
         bob.permission = 9;
         bob.remote_permission = 8;
         copy_text(bob.local_liveview, "1111");
@@ -296,7 +291,7 @@ TEST_F(EditUserTest, EditToAnotherAccountsNameIsRefused)
 TEST_F(EditUserTest, EditOutsideTheSlotsOrWithBadNumbersWritesNothing)
 {
     const std::string before = store_bytes();
-    const char *bodies[] = {
+    const std::vector<std::string> bodies = {
         "",
         "not json",
         "{\"id\":100,\"name\":\"x\"}",
@@ -308,11 +303,7 @@ TEST_F(EditUserTest, EditOutsideTheSlotsOrWithBadNumbersWritesNothing)
         "{\"id\":2,\"type\":\"x\"}",
         "{\"id\":2,\"localEvent\":\"x\"}",
     };
-    for (const char *b : bodies) {
-        CgiResult r = send("/6072", b);
-        EXPECT_EQ(r.out, "") << b;
-        EXPECT_TRUE(r.requests.empty()) << b;
-    }
+    expect_refused("/6072", bodies);
     EXPECT_EQ(store_bytes(), before);
 }
 
@@ -359,15 +350,11 @@ TEST_F(EditUserTest, DeleteFreesTheSlotNotifiesAndLogs)
 TEST_F(EditUserTest, DeleteRefusesBadIdsAndTypes)
 {
     const std::string before = store_bytes();
-    const char *bodies[] = {
+    const std::vector<std::string> bodies = {
         "", "junk", "{\"id\":100,\"type\":1}", "{\"id\":-1,\"type\":1}", "{\"id\":3,\"type\":4}",
         "{\"id\":3}", "{\"type\":1}", "{\"id\":\"3x\",\"type\":1}", "{\"id\":3,\"type\":\"\"}",
     };
-    for (const char *b : bodies) {
-        CgiResult r = send("/6073", b);
-        EXPECT_EQ(r.out, "") << b;
-        EXPECT_TRUE(r.requests.empty()) << b;
-    }
+    expect_refused("/6073", bodies);
     EXPECT_EQ(store_bytes(), before);
 }
 
@@ -411,7 +398,7 @@ TEST_F(UserAccountsTest, PoePasswordChangeAnswersTheDaemonsResult)
     EXPECT_EQ(r.requests[0].payload, "");
 
     daemon.on(3265, {});
-    EXPECT_EQ(run(nvrtest::get("/6075")).out, json_answer("{status:\"CGI ERROR\"}"));
+    EXPECT_EQ(run(nvrtest::get("/6075")).out, kJsonError);
 }
 
 TEST_F(UserAccountsTest, NoticesAnswerOk)

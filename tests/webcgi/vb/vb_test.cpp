@@ -18,11 +18,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(kChip.size(), 32u);
-        root.write_file("/testbin/qxchip_update",
-                        "#!/bin/sh\n"
-                        "if [ \"$1\" = -r ]; then cat \"$NVR_ROOT/chip/current\" 2>/dev/null || exit 1\n"
-                        "else printf '%s|%s\\n' \"$#\" \"$1\" >> \"$NVR_ROOT/chip/written\"; fi\n");
-        chmod(root.path("/testbin/qxchip_update").c_str(), 0755);
+        RouteTest::SetUp();
+        use_testbin("");
+        stand_in("qxchip_update",
+                 "if [ \"$1\" = -r ]; then cat \"$NVR_ROOT/chip/current\" 2>/dev/null || exit 1\n"
+                 "else printf '%s|%s\\n' \"$#\" \"$1\" >> \"$NVR_ROOT/chip/written\"; fi\n");
         set_chip_output("some banner\nRead old:" + kChip + "\n");
     }
     void set_chip_output(const std::string &text) { root.write_file("/chip/current", text); }
@@ -32,7 +32,6 @@ protected:
     CgiResult vb(const std::string &query)
     {
         CgiRequest req = nvrtest::get("/vb.htm", query);
-        req.env["PATH"] = root.path("/testbin") + ":" + getenv("PATH");
         req.one_answer = query.find('&') == std::string::npos;
         return run(req);
     }

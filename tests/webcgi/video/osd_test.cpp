@@ -29,12 +29,7 @@ protected:
         ASSERT_EQ(write_osd(CONFIG_DB_PATH, &stored), 0);
     }
 
-    OsdRecord read_back(int32_t chn)
-    {
-        OsdRecord r;
-        EXPECT_EQ(read_osd(CONFIG_DB_PATH, &r, chn), 0);
-        return r;
-    }
+    OsdRecord read_back(int32_t chn) { return nvrtest::read_stored(read_osd, chn); }
 
     OsdRecord stored;
 };
@@ -204,11 +199,7 @@ TEST_F(OsdTest, CameraOsdReadWithoutReplyOrChannel)
     CgiResult r = post("/6997", R"({"id":5})");
     EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), std::vector<int32_t>{3211});
-    for (const char *body : {R"({"id":64})", R"({"id":-1})", R"({})", R"({"id":"a"})", "", "{"}) {
-        r = post("/6997", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6997", {R"({"id":64})", R"({"id":-1})", R"({})", R"({"id":"a"})", "", "{"});
 }
 
 TEST_F(OsdTest, CameraOsdSetSendsTheRecordAndAnswersTheStatus)
@@ -244,17 +235,12 @@ TEST_F(OsdTest, CameraOsdSetRefusesMissingKeysAndAnswersErrorWithoutReply)
 {
     const std::string full = R"("enable_text":1,"text_name":"a","textpos":2,"enable_date":1,"datepos":3,)"
                              R"("dateformat":4,"fontSize":32)";
-    for (const std::string &body :
-         {std::string("{") + full + "}", R"({"ch":64,)" + full + "}", R"({"ch":-1,)" + full + "}",
+    expect_refused("/6996", {std::string("{") + full + "}", R"({"ch":64,)" + full + "}", R"({"ch":-1,)" + full + "}",
           std::string(R"({"ch":1,"enable_text":1,"text_name":"a","textpos":2,"enable_date":1,"datepos":3,)"
                       R"("dateformat":4})"),
           std::string(R"({"ch":1,"enable_text":1,"textpos":2,"enable_date":1,"datepos":3,"dateformat":4,)"
                       R"("fontSize":1})"),
-          std::string("x")}) {
-        CgiResult r = post("/6996", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+          std::string("x")});
     CgiResult r = post("/6996", R"({"ch":1,)" + full + "}");
     EXPECT_EQ(r.out, kTextError);
     EXPECT_EQ(codes_of(r.requests), std::vector<int32_t>{3210});

@@ -128,12 +128,8 @@ TEST_F(PrivacyMaskTest, SetCutsNamesAndSkipsItemsThatAreNoAreas)
     b.i32(192 + 96, 1).text(192 + 96 + 32, std::string(63, 'n'));
     EXPECT_EQ(hex(r.requests[0].payload), hex(b.b));
 
-    for (const char *body : {R"({"cnt":1,"chnid":[2]})", R"({"area":[],"chnid":[2]})", R"({"area":[],"cnt":1})",
-                             R"({"area":{},"cnt":1,"chnid":[2]})", R"({"area":[],"cnt":1,"chnid":2})", "", "{"}) {
-        r = post("/6019", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6019", {R"({"cnt":1,"chnid":[2]})", R"({"area":[],"chnid":[2]})", R"({"area":[],"cnt":1})",
+                             R"({"area":{},"cnt":1,"chnid":[2]})", R"({"area":[],"cnt":1,"chnid":2})", "", "{"});
 }
 
 // A camera mask record of the reply with `num` colour and `mosaic` mosaic areas.
@@ -232,13 +228,9 @@ TEST_F(PrivacyMaskTest, DeleteSendsChannelAndAreaWithinTheirRanges)
         ASSERT_EQ(codes_of(r.requests), std::vector<int32_t>{2508});
         EXPECT_EQ(r.requests[0].payload, le32(c.first) + le32(c.second));
     }
-    for (const char *body : {R"({"chan_id":1,"area_id":25})", R"({"chan_id":1,"area_id":-1})",
+    expect_refused("/6173", {R"({"chan_id":1,"area_id":25})", R"({"chan_id":1,"area_id":-1})",
                              R"({"chan_id":64,"area_id":1})", R"({"chan_id":-1,"area_id":1})", R"({"area_id":1})",
-                             R"({"chan_id":1})", R"({"chan_id":1,"area_id":"x"})", "", "{"}) {
-        CgiResult r = post("/6173", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+                             R"({"chan_id":1})", R"({"chan_id":1,"area_id":"x"})", "", "{"}, kJsonError);
 }
 
 TEST_F(PrivacyMaskTest, EditAnswersTheResultOrTheJsonError)
@@ -253,11 +245,7 @@ TEST_F(PrivacyMaskTest, EditAnswersTheResultOrTheJsonError)
     daemon.reply(3353, Bytes());
     r = post("/6198", R"({"chnid":13,"maskid":3})");
     EXPECT_EQ(r.out, kJsonError);
-    for (const char *body : {R"({"chnid":64,"maskid":1})", R"({"maskid":1})", R"({"chnid":1})", "", "{"}) {
-        r = post("/6198", body);
-        EXPECT_EQ(r.out, "") << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6198", {R"({"chnid":64,"maskid":1})", R"({"maskid":1})", R"({"chnid":1})", "", "{"});
 }
 
 } // namespace

@@ -10,12 +10,7 @@ namespace {
 
 class VideolossBatchTest : public VideoTest {
 protected:
-    VideoLostRecord read_back(int32_t chn)
-    {
-        VideoLostRecord v;
-        EXPECT_EQ(read_video_lost(CONFIG_DB_PATH, &v, chn), 0);
-        return v;
-    }
+    VideoLostRecord read_back(int32_t chn) { return nvrtest::read_stored(read_video_lost, chn); }
 
     // Channels that have a stored record.
     std::vector<int32_t> stored_channels()

@@ -19,12 +19,7 @@ const int32_t kPtzKind = 2;
 
 class VideolossTest : public VideoTest {
 protected:
-    VideoLostRecord read_back(int32_t chn)
-    {
-        VideoLostRecord v;
-        EXPECT_EQ(read_video_lost(CONFIG_DB_PATH, &v, chn), 0);
-        return v;
-    }
+    VideoLostRecord read_back(int32_t chn) { return nvrtest::read_stored(read_video_lost, chn); }
 };
 
 // ---- "/6014" and "/6016" -------------------------------------------------------------
@@ -465,11 +460,7 @@ TEST_F(VideolossCopyTest, BadChannelAndBrokenStoreAnswerTheJsonError)
         EXPECT_TRUE(no_trace(before, r)) << body;
     }
     break_store();
-    for (const char *body : {R"({"chnid":2,"dialog":{"triAlarms":1}})", R"({"chnid":2,"copyChn":[0],"copyCnt":1})"}) {
-        CgiResult r = post("/6095", body);
-        EXPECT_EQ(r.out, kJsonError) << body;
-        EXPECT_TRUE(r.requests.empty()) << body;
-    }
+    expect_refused("/6095", {R"({"chnid":2,"dialog":{"triAlarms":1}})", R"({"chnid":2,"copyChn":[0],"copyCnt":1})"}, kJsonError);
 }
 
 TEST_F(VideolossTest, SetRoutesAgainstABrokenStoreAnswerTheErrorAndTellNobody)
