@@ -14,15 +14,10 @@
 
 namespace {
 
-const JsonField kModeSet[] = {
-    JF_ANY_INT(FisheyeModeRecord, fishmount, "fishmount"),
-    JF_ANY_INT(FisheyeModeRecord, fishdisplay, "fishdisplay"),
-    JF_ANY_INT(FisheyeModeRecord, fishcorrect, "fishcorrect"),
-};
-
-const JsonField kModeAnswer[] = {
-    JF_ANY_INT(FisheyeModeRecord, chnid, "chnid"),
-    JF_ANY_INT(FisheyeModeRecord, result, "result"),
+// The camera's channel and result are answered, never taken from the page.
+const JsonField kModeFields[] = {
+    jf_out(JF_ANY_INT(FisheyeModeRecord, chnid, "chnid")),
+    jf_out(JF_ANY_INT(FisheyeModeRecord, result, "result")),
     JF_ANY_INT(FisheyeModeRecord, fishmount, "fishmount"),
     JF_ANY_INT(FisheyeModeRecord, fishdisplay, "fishdisplay"),
     JF_ANY_INT(FisheyeModeRecord, fishcorrect, "fishcorrect"),
@@ -67,7 +62,7 @@ void on_cgi_set_fisheye_mode(const char *req)
     memset(&rec, 0, sizeof rec);
     // The channel names the camera: only 0-63.
     if (!j.obj || !cgi_json_key(j.obj, "chnid", 0, EVENT_MAX_CHANNEL, &rec.chnid) ||
-        cgi_fields_apply(j.obj, kModeSet, &rec) < 0)
+        cgi_fields_apply(j.obj, kModeFields, &rec) < 0)
         return;
     rec.result = 0;
     cgi_query(on_video_ipc_callback, REQ_FISHEYE_MODE_SET, &rec, sizeof rec, CGI_JSON);
@@ -98,7 +93,7 @@ void on_get_fisheye_mode_cb(int count, const void *payload)
     if (count < 1 || !payload)
         return;
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kModeAnswer, static_cast<const FisheyeModeRecord *>(payload));
+    cgi_fields_answer(o, kModeFields, static_cast<const FisheyeModeRecord *>(payload));
     cgi_writeback_json(o);
 }
 

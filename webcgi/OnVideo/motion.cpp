@@ -127,19 +127,7 @@ void on_get_movedetect_info(const char *req)
     }
     json_object *o = json_object_new_object();
     cgi_fields_answer(o, kInfoFields, &m);
-    json_object_object_add(o, "effective", event_schedule_json(kMotionEffective, chn));
-    json_object_object_add(o, "audible", event_schedule_json(kMotionAudible, chn));
-    json_object_object_add(o, "email", event_schedule_json(kMotionEmail, chn));
-    json_object_object_add(o, "ptz", event_schedule_json(kMotionPtz, chn));
-    json_object_object_add(o, "triChnAlarms", get_event_chn_alarmout_object(m.tri_chn_alarms[0], m.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(kMotionWhite, chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, kMotionWhiteLedParams));
-    cgi_json_add_int(o, "white_interval", m.white_interval);
-    json_object_object_add(o, "httpSche", event_schedule_json(kMotionHttp, chn));
-    json_object_object_add(o, "httpParams", get_http_params_json_object(chn, kMotionHttpParams));
-    cgi_json_add_int(o, "audioId", m.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(MOTION_PTZ_KIND, chn));
+    event_answer_actions(o, kMotionCopyTables, chn, {m.tri_chn_alarms, m.audio_id, &m.white_interval, true});
     cgi_writeback_json(o);
 }
 

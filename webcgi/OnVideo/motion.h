@@ -143,7 +143,9 @@ extern const EventSchedule kMotionEmail;            // "email"
 extern const EventSchedule kMotionPtz;              // "ptz"
 extern const EventSchedule kMotionWhite;            // "white"
 extern const EventSchedule kMotionHttp;             // "httpSche"
-extern const EventSchedule kMotionPlain;            // the schedule of "/6013"
+extern const EventSchedule kMotionPlain;
+// Everything a copy of the motion settings takes along besides the record.
+extern const EventActionTables kMotionCopyTables;            // the schedule of "/6013"
 
 // Reads the channel's motion record; false when the store could not read it.
 bool motion_read(int32_t chn, MotionRecord *rec);

@@ -24,6 +24,15 @@ const EventSchedule kMotionWhite = event_whiteled_schedule(kMotionWhiteLedSchedu
 const EventSchedule kMotionHttp = event_http_schedule(kMotionHttpSchedule);
 const EventSchedule kMotionPlain = event_own_schedule("schedule", read_motion_schedule, write_motion_schedule, nullptr);
 
+namespace {
+const EventSchedule kMotionCopySchedules[] = {kMotionEffective, kMotionAudible, kMotionEmail,
+                                              kMotionPtz,       kMotionWhite,   kMotionHttp};
+} // namespace
+
+const EventActionTables kMotionCopyTables = {
+    kMotionCopySchedules, static_cast<int>(sizeof kMotionCopySchedules / sizeof kMotionCopySchedules[0]),
+    kMotionWhiteLedParams, kMotionHttpParams, MOTION_PTZ_KIND};
+
 void cam_motion_full_day(CamMotionScheduleRecord *rec, int32_t chnid)
 {
     memset(rec, 0, sizeof *rec);

@@ -81,16 +81,7 @@ void on_get_smart_event_schedule(const char *req)
     cgi_json_add_int(o, "chnid", rec.chnid);
     cgi_json_add_int(o, "event", type);
     cgi_fields_answer(o, kActionAnswer, &rec);
-    for (int i = 0; i < 4; i++)   // effective, audible, email, ptz
-        json_object_object_add(o, t.schedules[i].key, event_schedule_json(t.schedules[i], chn));
-    json_object_object_add(o, "triChnAlarms",
-                           get_event_chn_alarmout_object(rec.tri_chn_alarms[0], rec.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(t.schedules[4], chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, t.white_params));
-    cgi_json_add_int(o, "white_interval", rec.white_interval);
-    cgi_json_add_int(o, "audioId", rec.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(SMART_PTZ_KIND_BASE + type, chn));
+    event_answer_actions(o, t.all, chn, {rec.tri_chn_alarms, rec.audio_id, &rec.white_interval, false});
     json_object *list = json_object_new_array();
     json_object_array_add(list, o);
     json_object *answer = json_object_new_object();

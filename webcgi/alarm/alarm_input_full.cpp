@@ -151,17 +151,7 @@ void on_get_alarm_in_full(const char *req)
     }
     json_object *o = json_object_new_object();
     cgi_fields_answer(o, kInfoFields, &in);
-    json_object_object_add(o, "effective", event_schedule_json(kAlarmInEffective, id));
-    json_object_object_add(o, "audible", event_schedule_json(kAlarmInAudible, id));
-    json_object_object_add(o, "email", event_schedule_json(kAlarmInEmail, id));
-    json_object_object_add(o, "ptz", event_schedule_json(kAlarmInPtz, id));
-    json_object_object_add(o, "triChnAlarms", get_event_chn_alarmout_object(in.tri_chn_alarms[0], in.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(kAlarmInWhite, id));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(id, kAlarmInWhiteLedParams));
-    cgi_json_add_int(o, "white_interval", in.white_interval);
-    cgi_json_add_int(o, "audioId", in.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(ALARM_IN_PTZ_KIND, id));
+    event_answer_actions(o, kAlarmInCopyTables, id, {in.tri_chn_alarms, in.audio_id, &in.white_interval, false});
     cgi_writeback_json(o);
 }
 

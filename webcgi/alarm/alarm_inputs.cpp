@@ -29,7 +29,8 @@ const JsonField kCompactCheck[] = {
     jf_required(JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX)),
 };
 
-// What "/6062" stores: the checked members and the name.
+// What "/6062" stores: the checked members and the name. "/6064" stores
+// the rows from kActionRow on: the enable value is checked but kept as stored.
 const JsonField kInfoFields[] = {
     JF_INT(AlarmInRecord, id, "id", 0, QXDB_MAX_ALARM_INS - 1),
     JF_INT(AlarmInRecord, enable, "enable", 0, 2),
@@ -39,15 +40,8 @@ const JsonField kInfoFields[] = {
     JF_INT(AlarmInRecord, tri_alarms, "triAlarms", 0, INT32_MAX),
     JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX),
 };
-
-// What "/6064" stores: the enable value is checked but kept as stored.
-const JsonField kActionFields[] = {
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_INT(AlarmInRecord, type, "type", 0, 1),
-    JF_CHANNELS(AlarmInRecord, tri_channels, tri_channel_mask, "triChannels"),
-    JF_INT(AlarmInRecord, tri_alarms, "triAlarms", 0, INT32_MAX),
-    JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX),
-};
+constexpr int kActionRow = 2;
+constexpr int kInfoRows = static_cast<int>(sizeof kInfoFields / sizeof kInfoFields[0]);
 
 // "/6063": whichever of these members are present.
 const JsonField kBasicFields[] = {
@@ -197,7 +191,7 @@ void on_set_alarm_in_action(const char *req)
     AlarmInRecord in;
     if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
         return;
-    cgi_fields_apply(alarm, kActionFields, &in);
+    cgi_fields_apply(alarm, kInfoFields + kActionRow, kInfoRows - kActionRow, &in, sizeof in);
     if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
         return;
     tell_input(id, id + 1);

@@ -201,6 +201,42 @@ int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask)
     return batch.commit() ? 0 : -1;
 }
 
+// ---- Answering an action object ----------------------------------------------------
+
+namespace {
+
+const EventSchedule *schedule_of(const EventActionTables &t, const char *key)
+{
+    for (int i = 0; i < t.schedule_count; i++)
+        if (strcmp(t.schedules[i].key, key) == 0)
+            return &t.schedules[i];
+    return nullptr;
+}
+
+} // namespace
+
+void event_answer_actions(json_object *o, const EventActionTables &t, int32_t chn, const EventActionShown &shown)
+{
+    const EventSchedule *white = schedule_of(t, "white");
+    for (int i = 0; i < t.schedule_count && &t.schedules[i] != white; i++)
+        json_object_object_add(o, t.schedules[i].key, event_schedule_json(t.schedules[i], chn));
+    json_object_object_add(o, "triChnAlarms",
+                           get_event_chn_alarmout_object(shown.tri_chn_alarms[0], shown.tri_chn_alarms[1]));
+    if (white)
+        json_object_object_add(o, "white", event_schedule_json(*white, chn));
+    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, t.whiteled_params));
+    if (shown.white_interval)
+        cgi_json_add_int(o, "white_interval", *shown.white_interval);
+    const EventSchedule *http = shown.http ? schedule_of(t, "httpSche") : nullptr;
+    if (http) {
+        json_object_object_add(o, "httpSche", event_schedule_json(*http, chn));
+        json_object_object_add(o, "httpParams", get_http_params_json_object(chn, t.http_params));
+    }
+    cgi_json_add_int(o, "audioId", shown.audio_id);
+    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
+    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(t.ptz_kind, chn));
+}
+
 // ---- Notices and operation log ---------------------------------------------------
 
 void event_notify_channel(int32_t code, int32_t chn)

@@ -167,6 +167,23 @@ int event_save_action_tables(const EventActionTables &t, json_object *obj, int32
 // Adds a step's result to the change count; false once a step failed.
 bool event_count_step(int rc, int *changes);
 
+// ---- Answering an action object ----------------------------------------------------
+
+// The record's action members an answer shows besides the tables.
+struct EventActionShown {
+    const char (*tri_chn_alarms)[65];  // the record's two camera alarm-output strings
+    int32_t audio_id;
+    const int32_t *white_interval;     // nullptr when the page does not show it here
+    bool http;                         // the page shows "httpSche" and "httpParams"
+};
+
+// Adds an action object's members in the order every event page answers
+// them: the schedules of `t` that stand before its "white" one, then
+// "triChnAlarms", "white", "whiteInfo", "white_interval", "httpSche",
+// "httpParams", "audioId", "audioIdMask" and "ptzParams" (t.ptz_kind,
+// event `chn`).
+void event_answer_actions(json_object *o, const EventActionTables &t, int32_t chn, const EventActionShown &shown);
+
 // ---- Notices and operation log ---------------------------------------------------
 
 // No-wait notice naming one channel (4-byte id) or a set (8-byte mask).
