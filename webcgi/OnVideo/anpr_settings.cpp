@@ -8,6 +8,7 @@
 #include "OnVideo/video.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
+#include "web_utils/camera_query.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
@@ -133,10 +134,7 @@ bool camera_channel(const CgiJsonRequest &j, int32_t *chn)
 // A waited camera request naming only the channel.
 void query_channel(const char *req, int32_t code)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (camera_channel(j, &chn))
-        cgi_query(on_video_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
+    cgi_ask_channel(req, on_video_ipc_callback, {"chnid", code, CGI_JSON, CGI_JSON});
 }
 
 // The recognition's own actions carried by "/6182": read, applied and

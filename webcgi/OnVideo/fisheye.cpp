@@ -6,6 +6,7 @@
 #include "OnVideo/event_pages.h"
 #include "OnVideo/video.h"
 #include "events/event_actions.h"
+#include "web_utils/camera_query.h"
 #include "web_utils/common_replies.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
@@ -48,11 +49,7 @@ const JsonField kInfoAnswer[] = {
 
 void on_get_fisheye_mode(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!j.obj || !cgi_json_key(j.obj, "id", 0, EVENT_MAX_CHANNEL, &chn))
-        return;
-    cgi_query(on_video_ipc_callback, REQ_FISHEYE_MODE_GET, &chn, sizeof chn, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_FISHEYE_MODE_GET, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 void on_cgi_set_fisheye_mode(const char *req)

@@ -6,6 +6,7 @@
 #include "OnVideo/motion.h"
 #include "OnVideo/video.h"
 #include "outside/qxdb.h"
+#include "web_utils/camera_query.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
@@ -198,22 +199,9 @@ void on_set_move_others(const char *req)
 
 // ---- Camera motion map -------------------------------------------------------------
 
-namespace {
-
-int check_motion_map_info(json_object *obj, int32_t *id)
-{
-    return obj && event_json_channel(obj, "id", id) ? 0 : -1;
-}
-
-} // namespace
-
 void on_get_motion_map(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t id = 0;
-    if (check_motion_map_info(j.obj, &id) != 0)
-        return;
-    cgi_query(on_video_ipc_callback, REQ_CAM_MOTION_GET, &id, sizeof id, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_CAM_MOTION_GET, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 const JsonField kMotionMapAnswer[] = {

@@ -56,6 +56,20 @@ constexpr SetAnswers kDirectAnswers = {CGI_TEXT, CGI_TEXT, nullptr, "OK"};
 // "/6150" answers "ERROT" when the record cannot be read or written.
 constexpr SetAnswers kQuickAnswers = {CGI_NO_ANSWER, CGI_TEXT, "ERROT", "OK"};
 
+// The channel ("channel") and the event type (member `type_key`) of the
+// quick pages.
+bool quick_source(json_object *obj, const char *type_key, int32_t *chn, int32_t *type)
+{
+    return event_json_channel(obj, "channel", chn) && event_type(obj, type_key, type);
+}
+
+// After a smart event's record was stored: the notice for its channel, the answer.
+void tell_smart_event(int32_t chn, const SetAnswers &answers)
+{
+    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
+    cgi_set_done(answers);
+}
+
 } // namespace
 
 bool video_request_empty(const char *req)
@@ -117,8 +131,7 @@ void on_set_smart_event_schedule(const char *req)
         if (!cgi_stored(stored, kDirectAnswers))
             return;
     }
-    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
-    cgi_set_done(kDirectAnswers);
+    tell_smart_event(chn, kDirectAnswers);
 }
 
 void on_set_vca_allrtm_others(const char *req)
@@ -129,7 +142,7 @@ void on_set_vca_allrtm_others(const char *req)
     // A channel or event the store does not keep cannot be read: the
     // answer is the one of a failed read, and nothing is written.
     int32_t chn = 0, type = 0;
-    if (!event_json_channel(j.obj, "channel", &chn) || !event_type(j.obj, "event", &type)) {
+    if (!quick_source(j.obj, "event", &chn, &type)) {
         cgi_set_failed(kQuickAnswers);
         return;
     }
@@ -144,8 +157,7 @@ void on_set_vca_allrtm_others(const char *req)
         cgi_fields_apply(j.obj, kQuickChannels, &rec);
     if (!cgi_store_ok(write_smart_event(CONFIG_DB_PATH, &rec, type), kQuickAnswers))
         return;
-    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
-    cgi_set_done(kQuickAnswers);
+    tell_smart_event(chn, kQuickAnswers);
 }
 
 void on_get_vca_common_para(const char *req)
@@ -155,8 +167,7 @@ void on_get_vca_common_para(const char *req)
         return;
     int32_t chn = 0, type = 0;
     SmartEventRecord rec;
-    if (!event_json_channel(j.obj, "channel", &chn) || !event_type(j.obj, "type", &type) ||
-        read_smart_event(CONFIG_DB_PATH, &rec, chn, type) != 0) {
+    if (!quick_source(j.obj, "type", &chn, &type) || read_smart_event(CONFIG_DB_PATH, &rec, chn, type) != 0) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }

@@ -12,6 +12,7 @@
 #include "OnVideo/smart_event.h"
 #include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
+#include "web_utils/camera_query.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
@@ -117,6 +118,58 @@ void send_line_page(json_object *obj, const char *copy, int32_t code, const void
     cgi_query(on_video_ipc_callback, code, rec, size, CGI_TEXT);
 }
 
+// A line of "/6139": its two ends.
+void take_line(json_object *l, int32_t w, int32_t h, size_t i, VcaLineRecord *r)
+{
+    segment_from_json(l, w, h, &r->lines[i].seg);
+}
+
+// A line of "/6193": its ends and members, and with line type 2 its
+// sub-lines.
+void take_line2(json_object *l, int32_t w, int32_t h, size_t i, VcaLine2Record *r)
+{
+    VcaLine2 &d = r->lines[i];
+    position_to_camera(l, w, h, &d.start_x, &d.start_y, &d.end_x, &d.end_y);
+    d.direction = int_of(l, "direction");
+    d.enable = int_of(l, "enable");
+    d.objtype = int_of(l, "objtype");
+    json_object *subs = cgi_json_member(l, "line", json_type_array);
+    if (r->line_type != 2 || !subs)
+        return;
+    for (size_t k = 0; k < VCA_SUB_LINES; k++) {
+        json_object *sub = object_at(subs, k);
+        if (sub)
+            segment_from_json(sub, w, h, &d.sub[k]);
+    }
+}
+
+// Both line pages: the page's plain members over a cleared record, its
+// copy list, each line object it sends ("line", converted from the page's
+// frame "width" x "height"), then the dialog stored and the record sent.
+template <typename R, int N>
+void set_line_page(const char *req, const JsonField (&fields)[N], int32_t code,
+                   void (*take)(json_object *l, int32_t w, int32_t h, size_t i, R *r))
+{
+    CgiJsonRequest j(req);
+    if (!j.obj) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
+    static R r;
+    memset(&r, 0, sizeof r);
+    cgi_fields_apply(j.obj, fields, &r);
+    char copy[128];
+    take_copy_list(j.obj, copy, r.copy_chn);
+    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
+    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
+    for (size_t i = 0; i < VCA_LINES; i++) {
+        json_object *l = object_at(lines, i);
+        if (l)
+            take(l, w, h, i, &r);
+    }
+    send_line_page(j.obj, copy, code, &r, sizeof r);
+}
+
 const char *kBoxKeys[8] = {"minStartX", "minStartY", "minWidth", "minHeight",
                            "maxStartX", "maxStartY", "maxWidth", "maxHeight"};
 
@@ -219,72 +272,17 @@ void on_get_vca_line(const char *req)
 
 void on_set_vca_line(const char *req)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    static VcaLineRecord r;
-    memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kLineFields, &r);
-    char copy[128];
-    take_copy_list(j.obj, copy, r.copy_chn);
-    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
-    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
-    for (size_t i = 0; i < VCA_LINES; i++) {
-        json_object *l = object_at(lines, i);
-        if (!l)
-            continue;
-        segment_from_json(l, w, h, &r.lines[i].seg);
-    }
-    send_line_page(j.obj, copy, REQ_VCA_LINE_SET, &r, sizeof r);
+    set_line_page(req, kLineFields, REQ_VCA_LINE_SET, take_line);
 }
 
 void on_get_ipc_vca_line2(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!j.obj || !event_json_channel(j.obj, "chnid", &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, REQ_VCA_LINE2_GET, &chn, sizeof chn, CGI_JSON);
+    cgi_ask_channel(req, on_video_ipc_callback, {"chnid", REQ_VCA_LINE2_GET, CGI_JSON, CGI_JSON});
 }
 
 void on_set_ipc_vca_line2(const char *req)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    static VcaLine2Record r;
-    memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kLine2Fields, &r);
-    char copy[128];
-    take_copy_list(j.obj, copy, r.copy_chn);
-    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
-    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
-    for (size_t i = 0; i < VCA_LINES; i++) {
-        json_object *l = object_at(lines, i);
-        if (!l)
-            continue;
-        VcaLine2 &d = r.lines[i];
-        position_to_camera(l, w, h, &d.start_x, &d.start_y, &d.end_x, &d.end_y);
-        d.direction = int_of(l, "direction");
-        d.enable = int_of(l, "enable");
-        d.objtype = int_of(l, "objtype");
-        json_object *subs = cgi_json_member(l, "line", json_type_array);
-        if (r.line_type != 2 || !subs)
-            continue;
-        for (size_t k = 0; k < VCA_SUB_LINES; k++) {
-            json_object *sub = object_at(subs, k);
-            if (!sub)
-                continue;
-            segment_from_json(sub, w, h, &d.sub[k]);
-        }
-    }
-    send_line_page(j.obj, copy, REQ_VCA_LINE2_SET, &r, sizeof r);
+    set_line_page(req, kLine2Fields, REQ_VCA_LINE2_SET, take_line2);
 }
 
 void on_vca_line_cb(int count, const void *payload)

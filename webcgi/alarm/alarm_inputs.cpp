@@ -43,27 +43,21 @@ const JsonField kInfoFields[] = {
 constexpr int kActionRow = 2;
 constexpr int kInfoRows = static_cast<int>(sizeof kInfoFields / sizeof kInfoFields[0]);
 
-// "/6063": whichever of these members are present.
-const JsonField kBasicFields[] = {
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_ANY_INT(AlarmInRecord, type, "type"),
-    JF_ANY_INT(AlarmInRecord, enable, "enable"),
-};
-
-// The members of the list ("/6060") and of one input ("/6061"), in answer order.
-const JsonField kListFields[] = {
+// The members of one input ("/6061"), in answer order; the list ("/6060")
+// answers the first kListRows of them. "/6063" stores whichever of the
+// rows from kBasicRow (enable, name, type) are present.
+const JsonField kInputFields[] = {
     JF_ANY_INT(AlarmInRecord, id, "id"),
     JF_ANY_INT(AlarmInRecord, enable, "enable"),
     JF_TEXT(AlarmInRecord, name, "name"),
     JF_ANY_INT(AlarmInRecord, type, "type"),
     JF_TEXT(AlarmInRecord, tri_channels, "triChannels"),
     JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
-};
-// One input answers the list's members and these.
-const JsonField kOneMoreFields[] = {
     JF_ANY_INT(AlarmInRecord, interval, "interval"),
     JF_TEXT(AlarmInRecord, tri_snapshot, "triSnapshot"),
 };
+constexpr int kListRows = 6;
+constexpr int kBasicRow = 1, kBasicRows = 3;
 
 // The request's "alarm" object when it passes the compact check, else nullptr.
 json_object *checked_alarm(json_object *req, int32_t *id)
@@ -97,6 +91,19 @@ void tell_input(int32_t id, int32_t log_chn)
     cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
+// "/6063" and "/6064": the rows applied to the stored input, which is
+// written back; then the notice, the log and "OK".
+void store_input(json_object *alarm, int32_t id, const JsonField *rows, int n)
+{
+    AlarmInRecord in;
+    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
+        return;
+    cgi_fields_apply(alarm, rows, n, &in, sizeof in);
+    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
+        return;
+    tell_input(id, id + 1);
+}
+
 } // namespace
 
 void on_get_alarm_in_list(const char *)
@@ -110,7 +117,7 @@ void on_get_alarm_in_list(const char *)
     json_object *arr = json_object_new_array();
     for (int32_t i = 0; i < count; i++) {
         json_object *o = json_object_new_object();
-        cgi_fields_answer(o, kListFields, &all[i]);
+        cgi_fields_answer(o, kInputFields, kListRows, &all[i], sizeof all[i]);
         json_object_array_add(arr, o);
     }
     cgi_writeback_json(arr);
@@ -131,8 +138,7 @@ void on_get_alarm_in_info(const char *req)
         return;
     }
     json_object *alarm = json_object_new_object();
-    cgi_fields_answer(alarm, kListFields, &in);
-    cgi_fields_answer(alarm, kOneMoreFields, &in);
+    cgi_fields_answer(alarm, kInputFields, &in);
     json_object *o = json_object_new_object();
     json_object_object_add(o, "alarm", alarm);
     json_object_object_add(o, "schedule", get_schedule_json_object(&s));
@@ -172,13 +178,7 @@ void on_set_alarm_in_basic(const char *req)
     int32_t id = 0;
     if (!alarm || !cgi_json_key(alarm, "camId", 0, QXDB_MAX_ALARM_INS - 1, &id))
         return;
-    AlarmInRecord in;
-    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
-        return;
-    cgi_fields_apply(alarm, kBasicFields, &in);
-    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
-        return;
-    tell_input(id, id + 1);
+    store_input(alarm, id, kInputFields + kBasicRow, kBasicRows);
 }
 
 void on_set_alarm_in_action(const char *req)
@@ -188,11 +188,5 @@ void on_set_alarm_in_action(const char *req)
     json_object *alarm = j.obj ? checked_alarm(j.obj, &id) : nullptr;
     if (!alarm)
         return;
-    AlarmInRecord in;
-    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
-        return;
-    cgi_fields_apply(alarm, kInfoFields + kActionRow, kInfoRows - kActionRow, &in, sizeof in);
-    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
-        return;
-    tell_input(id, id + 1);
+    store_input(alarm, id, kInfoFields + kActionRow, kInfoRows - kActionRow);
 }

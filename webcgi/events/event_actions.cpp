@@ -33,6 +33,21 @@ int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap)
     return n;
 }
 
+const JsonField kEventBlockFields[9] = {
+    JF_ANY_INT(EventBlockRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(EventBlockRecord, audio_id, "audioId"),
+    JF_ANY_INT(EventBlockRecord, email_interval, "email_interval"),
+    JF_ANY_INT(EventBlockRecord, email_pic_enable, "email_pic_enable"),
+    JF_TEXT(EventBlockRecord, tri_channels_pic, "tri_channels_pic"),
+    JF_ANY_INT(EventBlockRecord, ptz_interval, "ptz_interval"),
+    JF_ANY_INT(EventBlockRecord, alarmout_interval, "alarmout_interval"),
+    JF_ANY_INT(EventBlockRecord, white_interval, "white_interval"),
+    JF_CHANNELS(EventBlockRecord, tri_channels, tri_channel_mask, "triChannels"),
+};
+const JsonField kEventBlockInterval[1] = {JF_ANY_INT(EventBlockRecord, interval, "interval")};
+const JsonField kEventBlockHttpInterval[1] = {
+    JF_ANY_INT(EventBlockRecord, http_notification_interval, "http_notification_interval")};
+
 int event_apply_alarmouts(int32_t chn, json_object *req, const char *name, char (&first)[65], char (&second)[65])
 {
     // Start from the stored texts: an item the page leaves out keeps its value.

@@ -48,6 +48,23 @@ int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap);
 // its stored text. Returns 1 when the member was there, else 0.
 int event_apply_alarmouts(int32_t chn, json_object *req, const char *name, char (&first)[65], char (&second)[65]);
 
+// Records built on the shared action block (outside/records/event_actions.h:
+// smart events, camera alarm inputs, POS and face actions) change the
+// block's members through one field table, with the record's own size:
+//   cgi_fields_apply(obj, JF_ROWS(kEventBlockFields), &rec, sizeof rec);
+// An event kind that takes "interval" or "http_notification_interval" on
+// its own terms applies those rows separately.
+struct EventBlockRecord {
+    int32_t chnid;
+    int32_t mode;
+    EVENT_ACTION_MEMBERS;
+};
+EVENT_ACTION_LAYOUT(EventBlockRecord);
+
+extern const JsonField kEventBlockFields[9];
+extern const JsonField kEventBlockInterval[1];
+extern const JsonField kEventBlockHttpInterval[1];
+
 // ---- Weekly action schedules ---------------------------------------------------
 // A schedule kept either in a table of the event kind's own (read/write/copy
 // by channel) or in a table shared by the event kinds, named by `table`.

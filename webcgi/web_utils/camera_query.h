@@ -1,0 +1,28 @@
+// Waited requests that name only a channel: the page's member holding the
+// channel (a whole number 0 to 63) is checked and sent as the request's
+// 4-byte payload; the module's reply function answers. One row says how a
+// page answers what it refuses, so a route of this kind is one call:
+//
+//   void on_get_fisheye_mode(const char *req)
+//   {
+//       cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_FISHEYE_MODE_GET, CGI_NO_ANSWER, CGI_TEXT});
+//   }
+#pragma once
+
+#include <cstdint>
+
+#include "web_utils/ipc.h"
+
+enum { CGI_ASK_AS_REFUSED = -1000 };
+
+struct ChannelAsk {
+    const char *key;   // the member naming the channel
+    int32_t code;      // the waited request
+    int refused;       // answer to a body without a channel 0-63: CGI_NO_ANSWER, CGI_TEXT or CGI_JSON
+    int missing;       // answer when no reply comes
+    int not_json = CGI_ASK_AS_REFUSED;   // answer to a body that is no JSON object, when not `refused`
+};
+
+// 0 when the request was sent and its reply handled, else -1 (answered as
+// the row says).
+int cgi_ask_channel(const char *req, cgi_ipc_callback cb, const ChannelAsk &ask);
