@@ -27,15 +27,11 @@ constexpr SetAnswers kAnswers = {CGI_NO_ANSWER, CGI_TEXT, nullptr, "OK"};
 // "camId" out of range answers the text error.
 constexpr SetAnswers kCamAnswers = {CGI_TEXT, CGI_TEXT, nullptr, "OK"};
 
-const EventSchedule kEffective =
-    event_own_schedule("schedule", read_alarmin_effective_schedule, write_alarmin_effective_schedule,
-                       copy_alarmin_effective_schedules);
-const EventSchedule kAudible = event_own_schedule("schedule", read_alarmin_audible_schedule,
-                                                  write_alarmin_audible_schedule, copy_alarmin_audible_schedules);
-const EventSchedule kEmail = event_own_schedule("schedule", read_alarmin_email_schedule,
-                                                write_alarmin_email_schedule, copy_alarmin_email_schedules);
-const EventSchedule kPtz = event_own_schedule("schedule", read_alarmin_ptz_schedule, write_alarmin_ptz_schedule,
-                                              copy_alarmin_ptz_schedules);
+// The input's schedules under the schedule pages' member "schedule".
+const EventSchedule kEffective = EVENT_OWN_SCHEDULE("schedule", alarmin_effective);
+const EventSchedule kAudible = EVENT_OWN_SCHEDULE("schedule", alarmin_audible);
+const EventSchedule kEmail = EVENT_OWN_SCHEDULE("schedule", alarmin_email);
+const EventSchedule kPtz = EVENT_OWN_SCHEDULE("schedule", alarmin_ptz);
 
 // The inputs of "cnt" / "chnid". Ids are store keys: only the recorder's
 // own inputs are kept.

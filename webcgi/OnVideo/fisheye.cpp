@@ -32,17 +32,11 @@ const JsonField kLogin[] = {
     JF_ANY_INT(FisheyeLoginRecord, port, "port"),
 };
 
-const JsonField kInfoSet[] = {
-    JF_ANY_INT(FisheyeInfoSetRecord, transfer, "transfer"),
-    JF_ANY_INT(FisheyeInfoSetRecord, install, "install"),
-    JF_ANY_INT(FisheyeInfoSetRecord, display, "display"),
-};
-
-const JsonField kInfoAnswer[] = {
-    JF_ANY_INT(FisheyeInfoRecord, transfer, "transfer"),
-    JF_ANY_INT(FisheyeInfoRecord, install, "install"),
-    JF_ANY_INT(FisheyeInfoRecord, display, "display"),
-    JF_ANY_INT(FisheyeInfoRecord, stream_cnt, "streamCnt"),
+// Set and answered alike.
+const JsonField kModes[] = {
+    JF_ANY_INT(FisheyeModes, transfer, "transfer"),
+    JF_ANY_INT(FisheyeModes, install, "install"),
+    JF_ANY_INT(FisheyeModes, display, "display"),
 };
 
 } // namespace
@@ -80,7 +74,7 @@ void on_cgi_set_fisheye_info(const char *req)
     CgiJsonRequest j(req);
     FisheyeInfoSetRecord rec;
     memset(&rec, 0, sizeof rec);
-    if (!j.obj || cgi_fields_apply(j.obj, kLogin, &rec.login) < 0 || cgi_fields_apply(j.obj, kInfoSet, &rec) < 0)
+    if (!j.obj || cgi_fields_apply(j.obj, kLogin, &rec.login) < 0 || cgi_fields_apply(j.obj, kModes, &rec.modes) < 0)
         return;
     cgi_query(on_video_ipc_callback, REQ_FISHEYE_INFO_SET, &rec, sizeof rec, CGI_JSON);
 }
@@ -106,7 +100,8 @@ void on_check_fisheye_info_cb(int count, const void *payload)
     const auto *rec = static_cast<const FisheyeInfoRecord *>(payload);
     json_object *o = json_object_new_object();
     json_object_object_add(o, "support", json_object_new_int(rec->support == 1 ? 1 : 0));
-    cgi_fields_answer(o, kInfoAnswer, rec);
+    cgi_fields_answer(o, kModes, &rec->modes);
+    cgi_json_add_int(o, "streamCnt", rec->stream_cnt);
     cgi_writeback_json(o);
 }
 

@@ -132,9 +132,7 @@ void motion_send_camera_mode(int32_t chn, int32_t enable_qx);
 
 // ---- The motion event's action tables ----------------------------------------
 
-extern const char *const kMotionWhiteLedSchedule;   // "motion_whiteled_esche"
 extern const char *const kMotionWhiteLedParams;     // "motion_white_led_params"
-extern const char *const kMotionHttpSchedule;       // "motion_http_notification_sche"
 extern const char *const kMotionHttpParams;         // "motion_http_notification_params"
 
 extern const EventSchedule kMotionEffective;        // "effective": arming

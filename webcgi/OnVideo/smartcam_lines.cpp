@@ -190,26 +190,19 @@ const JsonField kLine2Fields[] = {
     jf_in(JF_ANY_INT(VcaLine2Record, line_type, "lineType")),
     jf_in(JF_ANY_INT(VcaLine2Record, line_scene, "lineScene")),
 };
-// Both analysis pages: "chnid" comes in only, "vcaType" goes out only.
-const JsonField kSettingsFields[] = {
-    jf_in(JF_ANY_INT(VcaSettingsRecord, chnid, "chnid")),
-    JF_ANY_INT(VcaSettingsRecord, fps, "fps"),
-    JF_ANY_INT(VcaSettingsRecord, mode, "mode"),
-    JF_ANY_INT(VcaSettingsRecord, installation, "installation"),
-    JF_ANY_INT(VcaSettingsRecord, analysis, "analysis"),
-    JF_ANY_INT(VcaSettingsRecord, width, "width"),
-    JF_ANY_INT(VcaSettingsRecord, height, "height"),
-    jf_out(JF_ANY_INT(VcaSettingsRecord, vca_type, "vcaType")),
+// Both analysis pages: "chnid" comes in only; the first form also answers
+// "vcaType", the second the rows before it.
+const JsonField kAnalysisFields[] = {
+    jf_in(JF_ANY_INT(VcaAnalysis, chnid, "chnid")),
+    JF_ANY_INT(VcaAnalysis, fps, "fps"),
+    JF_ANY_INT(VcaAnalysis, mode, "mode"),
+    JF_ANY_INT(VcaAnalysis, installation, "installation"),
+    JF_ANY_INT(VcaAnalysis, analysis, "analysis"),
+    JF_ANY_INT(VcaAnalysis, width, "width"),
+    JF_ANY_INT(VcaAnalysis, height, "height"),
+    jf_out(JF_ANY_INT(VcaAnalysis, vca_type, "vcaType")),
 };
-const JsonField kSettings2Fields[] = {
-    jf_in(JF_ANY_INT(VcaSettings2Record, chnid, "chnid")),
-    JF_ANY_INT(VcaSettings2Record, fps, "fps"),
-    JF_ANY_INT(VcaSettings2Record, mode, "mode"),
-    JF_ANY_INT(VcaSettings2Record, installation, "installation"),
-    JF_ANY_INT(VcaSettings2Record, analysis, "analysis"),
-    JF_ANY_INT(VcaSettings2Record, width, "width"),
-    JF_ANY_INT(VcaSettings2Record, height, "height"),
-};
+constexpr int kAnalysis2Rows = 7;
 // People counting: "osdType" (one byte) sits between the two halves.
 const JsonField kPeopleHead[] = {
     JF_ANY_INT(VcaPeopleRecord, width, "width"),
@@ -345,13 +338,13 @@ void on_set_vca_settings(const char *req)
         return;
     VcaSettingsRecord r;
     memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kSettingsFields, &r);
+    cgi_fields_apply(j.obj, kAnalysisFields, &r.a);
     json_object *pos = object_at(cgi_json_member(j.obj, "position", json_type_array), 0);
     if (pos) {
         int32_t *dst[8] = {&r.min.x, &r.min.y, &r.min.w, &r.min.h, &r.max.x, &r.max.y, &r.max.w, &r.max.h};
         for (int k = 0; k < 8; k++) {
             bool x_like = k % 2 == 0;
-            *dst[k] = at_least_1(vca_canvas_to_camera(int_of(pos, kBoxKeys[k]), x_like ? r.width : r.height,
+            *dst[k] = at_least_1(vca_canvas_to_camera(int_of(pos, kBoxKeys[k]), x_like ? r.a.width : r.a.height,
                                                       x_like ? VCA_CANVAS_W : VCA_CANVAS_H));
         }
     }
@@ -365,7 +358,7 @@ void on_set_ipc_vca_settings2(const char *req)
         return;
     static VcaSettings2Record r;
     memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kSettings2Fields, &r);
+    cgi_fields_apply(j.obj, kAnalysisFields, kAnalysis2Rows, &r.a, sizeof r.a);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     json_object *list = cgi_json_member(j.obj, "position", json_type_array);
@@ -387,13 +380,13 @@ void on_vca_settings_cb(int count, const void *payload)
     VcaSettingsRecord r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSettingsFields, &r);
+    cgi_fields_answer(o, kAnalysisFields, &r.a);
     const int32_t src[8] = {r.min.x, r.min.y, r.min.w, r.min.h, r.max.x, r.max.y, r.max.w, r.max.h};
     json_object *box = json_object_new_object();
     for (int k = 0; k < 8; k++) {
         bool x_like = k % 2 == 0;
         cgi_json_add_int(box, kBoxKeys[k],
-                         at_least_1(vca_camera_to_canvas(src[k], x_like ? r.width : r.height,
+                         at_least_1(vca_camera_to_canvas(src[k], x_like ? r.a.width : r.a.height,
                                                          x_like ? VCA_CANVAS_W : VCA_CANVAS_H)));
     }
     json_object *list = json_object_new_array();
@@ -409,15 +402,15 @@ void on_vca_settings2_cb(int count, const void *payload)
     static VcaSettings2Record r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSettings2Fields, &r);
+    cgi_fields_answer(o, kAnalysisFields, kAnalysis2Rows, &r.a, sizeof r.a);
     const int32_t *arrays[8] = {r.min_x, r.min_y, r.min_w, r.min_h, r.max_x, r.max_y, r.max_w, r.max_h};
     json_object *list = json_object_new_array();
     for (size_t i = 0; i < VCA_BOXES; i++) {
         json_object *box = json_object_new_object();
         for (int k = 0; k < 8; k++)
             cgi_json_add_int(box, kBoxKeys[k], arrays[k][i]);
-        cgi_json_add_int(box, "width", r.width);
-        cgi_json_add_int(box, "height", r.height);
+        cgi_json_add_int(box, "width", r.a.width);
+        cgi_json_add_int(box, "height", r.a.height);
         json_object_array_add(list, box);
     }
     json_object_object_add(o, "position", list);

@@ -98,6 +98,11 @@ constexpr EventSchedule event_table_schedule(const char *key, const char *table,
     return EventSchedule{key, table, nullptr, nullptr, nullptr, r, w, c};
 }
 
+// A schedule in the kind's own table `x`, through the store's calls
+// read_<x>_schedule, write_<x>_schedule and copy_<x>_schedules:
+//   const EventSchedule kMotionAudible = EVENT_OWN_SCHEDULE("audible", motion_audible);
+#define EVENT_OWN_SCHEDULE(key, x) event_own_schedule(key, read_##x##_schedule, write_##x##_schedule, copy_##x##_schedules)
+
 // The shared white-LED ("white") and HTTP-notification ("httpSche")
 // schedule tables, one row per event source under the table's name.
 constexpr EventSchedule event_whiteled_schedule(const char *table)
