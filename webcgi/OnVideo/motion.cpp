@@ -115,6 +115,43 @@ bool store_stored_channel(json_object *obj, const JsonField (&fields)[N], int32_
     return cgi_store_ok(write_motion(CONFIG_DB_PATH, m), kSetAnswersText);
 }
 
+// "/6113" and "/6114": the table applied to the stored channel and written,
+// the notice, then the route's own step; "CGI ERROR" when that step's
+// store fails, else "OK".
+template <int N>
+void set_stored_channel(const char *req, const JsonField (&fields)[N],
+                        bool (*then)(json_object *req, int32_t chn, const MotionRecord &m))
+{
+    CgiJsonRequest j(req);
+    int32_t chn = 0;
+    MotionRecord m;
+    if (!store_stored_channel(j.obj, fields, &chn, &m))
+        return;
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    if (!then(j.obj, chn, m)) {
+        cgi_set_failed(kSetAnswersText);
+        return;
+    }
+    cgi_set_done(kSetAnswersText);
+}
+
+// "/6113": the plain schedule, then the camera's motion mode.
+bool save_basic_schedule(json_object *req, int32_t chn, const MotionRecord &m)
+{
+    if (event_save_schedule(kMotionPlain, req, "schedule", chn) < 0)
+        return false;
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    motion_send_camera_mode(chn, m.enable_qx);
+    return true;
+}
+
+// "/6114": the operation log.
+bool log_trigger(json_object *, int32_t chn, const MotionRecord &)
+{
+    motion_log(chn);
+    return true;
+}
+
 } // namespace
 
 void on_get_movedetect_info(const char *req)
@@ -139,31 +176,12 @@ void on_set_movedetect_info(const char *req)
 
 void on_set_motion_basic(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    MotionRecord m;
-    if (!store_stored_channel(j.obj, kEnableFields, &chn, &m))
-        return;
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    if (event_save_schedule(kMotionPlain, j.obj, "schedule", chn) < 0) {
-        cgi_set_failed(kSetAnswersText);
-        return;
-    }
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    motion_send_camera_mode(chn, m.enable_qx);
-    cgi_set_done(kSetAnswersText);
+    set_stored_channel(req, kEnableFields, save_basic_schedule);
 }
 
 void on_set_motion_trigger(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    MotionRecord m;
-    if (!store_stored_channel(j.obj, kTriggerFields, &chn, &m))
-        return;
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    motion_log(chn);
-    cgi_set_done(kSetAnswersText);
+    set_stored_channel(req, kTriggerFields, log_trigger);
 }
 
 namespace {

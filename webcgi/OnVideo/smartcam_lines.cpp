@@ -118,6 +118,13 @@ void send_line_page(json_object *obj, const char *copy, int32_t code, const void
     cgi_query(on_video_ipc_callback, code, rec, size, CGI_TEXT);
 }
 
+// A line of "/6193" besides its ends, both ways.
+const JsonField kLine2Entry[] = {
+    JF_ANY_INT(VcaLine2, enable, "enable"),
+    JF_ANY_INT(VcaLine2, objtype, "objtype"),
+    JF_ANY_INT(VcaLine2, direction, "direction"),
+};
+
 // A line of "/6139": its two ends.
 void take_line(json_object *l, int32_t w, int32_t h, size_t i, VcaLineRecord *r)
 {
@@ -130,9 +137,7 @@ void take_line2(json_object *l, int32_t w, int32_t h, size_t i, VcaLine2Record *
 {
     VcaLine2 &d = r->lines[i];
     position_to_camera(l, w, h, &d.start_x, &d.start_y, &d.end_x, &d.end_y);
-    d.direction = int_of(l, "direction");
-    d.enable = int_of(l, "enable");
-    d.objtype = int_of(l, "objtype");
+    cgi_fields_apply(l, kLine2Entry, &d);
     json_object *subs = cgi_json_member(l, "line", json_type_array);
     if (r->line_type != 2 || !subs)
         return;
@@ -309,9 +314,7 @@ void on_vca_line2_cb(int count, const void *payload)
     json_object *lines = json_object_new_array();
     for (const VcaLine2 &l : r.lines) {
         json_object *e = json_object_new_object();
-        cgi_json_add_int(e, "enable", l.enable);
-        cgi_json_add_int(e, "objtype", l.objtype);
-        cgi_json_add_int(e, "direction", l.direction);
+        cgi_fields_answer(e, kLine2Entry, &l);
         add_string(e, "position", position_to_canvas(l.start_x, l.start_y, l.end_x, l.end_y, r.width, r.height, false));
         json_object_array_add(lines, e);
     }

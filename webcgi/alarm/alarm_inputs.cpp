@@ -60,9 +60,9 @@ constexpr int kListRows = 6;
 constexpr int kBasicRow = 1, kBasicRows = 3;
 
 // The request's "alarm" object when it passes the compact check, else nullptr.
-json_object *checked_alarm(json_object *req, int32_t *id)
+json_object *checked_alarm(const CgiJsonRequest &j, int32_t *id)
 {
-    json_object *alarm = cgi_json_member(req, "alarm", json_type_object);
+    json_object *alarm = j.obj ? cgi_json_member(j.obj, "alarm", json_type_object) : nullptr;
     if (!alarm || cgi_fields_check(alarm, kCompactCheck) != 0 ||
         !cgi_json_key(alarm, "id", 0, QXDB_MAX_ALARM_INS - 1, id))
         return nullptr;
@@ -149,7 +149,7 @@ void on_set_alarm_in_info(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t id = 0;
-    json_object *alarm = j.obj ? checked_alarm(j.obj, &id) : nullptr;
+    json_object *alarm = checked_alarm(j, &id);
     if (!alarm)
         return;
 
@@ -185,8 +185,6 @@ void on_set_alarm_in_action(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t id = 0;
-    json_object *alarm = j.obj ? checked_alarm(j.obj, &id) : nullptr;
-    if (!alarm)
-        return;
-    store_input(alarm, id, kInfoFields + kActionRow, kInfoRows - kActionRow);
+    if (json_object *alarm = checked_alarm(j, &id))
+        store_input(alarm, id, kInfoFields + kActionRow, kInfoRows - kActionRow);
 }
