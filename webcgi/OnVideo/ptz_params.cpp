@@ -197,9 +197,7 @@ void on_get_ptz_params(const char *req)
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "ptzInfo", get_ptz_params_json_object(kind, event));
-    cgi_writeback_json(o);
+    cgi_writeback_member("ptzInfo", get_ptz_params_json_object(kind, event));
 }
 
 void on_delete_ptz_params(const char *req)

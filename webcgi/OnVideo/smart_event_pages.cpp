@@ -98,9 +98,7 @@ void on_get_smart_event_schedule(const char *req)
     event_answer_actions(o, t.all, chn, {rec.tri_chn_alarms, rec.audio_id, &rec.white_interval, false});
     json_object *list = json_object_new_array();
     json_object_array_add(list, o);
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "action", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("action", list);
 }
 
 void on_set_smart_event_schedule(const char *req)

@@ -104,3 +104,10 @@ int cgi_writeback_json(json_object *obj)
     json_object_put(obj);
     return rc;
 }
+
+int cgi_writeback_member(const char *key, json_object *value)
+{
+    json_object *o = json_object_new_object();
+    json_object_object_add(o, key, value);
+    return cgi_writeback_json(o);
+}

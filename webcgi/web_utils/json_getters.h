@@ -51,3 +51,7 @@ inline void cgi_json_add_text(json_object *obj, const char *key, const char (&fi
 
 // Answers a JSON value in json-c's default text form and releases it.
 int cgi_writeback_json(json_object *obj);
+
+// Answers an object of one member, {"key": value}, and releases it: the
+// form of the pages whose answer is one list or one object under a name.
+int cgi_writeback_member(const char *key, json_object *value);
