@@ -27,15 +27,11 @@ constexpr SetAnswers kAnswers = {CGI_NO_ANSWER, CGI_TEXT, nullptr, "OK"};
 // "camId" out of range answers the text error.
 constexpr SetAnswers kCamAnswers = {CGI_TEXT, CGI_TEXT, nullptr, "OK"};
 
-const EventSchedule kEffective =
-    event_own_schedule("schedule", read_alarmin_effective_schedule, write_alarmin_effective_schedule,
-                       copy_alarmin_effective_schedules);
-const EventSchedule kAudible = event_own_schedule("schedule", read_alarmin_audible_schedule,
-                                                  write_alarmin_audible_schedule, copy_alarmin_audible_schedules);
-const EventSchedule kEmail = event_own_schedule("schedule", read_alarmin_email_schedule,
-                                                write_alarmin_email_schedule, copy_alarmin_email_schedules);
-const EventSchedule kPtz = event_own_schedule("schedule", read_alarmin_ptz_schedule, write_alarmin_ptz_schedule,
-                                              copy_alarmin_ptz_schedules);
+// The input's schedules under the schedule pages' member "schedule".
+const EventSchedule kEffective = EVENT_OWN_SCHEDULE("schedule", alarmin_effective);
+const EventSchedule kAudible = EVENT_OWN_SCHEDULE("schedule", alarmin_audible);
+const EventSchedule kEmail = EVENT_OWN_SCHEDULE("schedule", alarmin_email);
+const EventSchedule kPtz = EVENT_OWN_SCHEDULE("schedule", alarmin_ptz);
 
 // The inputs of "cnt" / "chnid". Ids are store keys: only the recorder's
 // own inputs are kept.
@@ -60,6 +56,24 @@ bool read_inputs(AlarmInRecord (&ins)[QXDB_MAX_ALARM_INS], int32_t *count)
     return read_alarm_ins(CONFIG_DB_PATH, ins, QXDB_MAX_ALARM_INS, count) == 0 && *count >= 0 &&
            *count <= QXDB_MAX_ALARM_INS;
 }
+
+// The inputs a batch page lists and the stored inputs, changed in memory
+// and written back whole.
+struct ListedInputs {
+    int32_t ids[64];
+    int n = 0;
+    uint64_t mask = 0;
+    AlarmInRecord ins[QXDB_MAX_ALARM_INS];
+    int32_t count = 0;
+
+    explicit ListedInputs(json_object *req) : mask(listed_inputs(req, ids, &n)) {}
+    // Reads the stored inputs: false when the store failed.
+    bool read() { return read_inputs(ins, &count); }
+    // The stored record of the i-th listed input; nullptr when the store
+    // keeps no such input.
+    AlarmInRecord *at(int i) { return ids[i] < count ? &ins[ids[i]] : nullptr; }
+    bool write() const { return write_alarm_ins(CONFIG_DB_PATH, ins, count) == 0; }
+};
 
 void answer_schedule(const EventSchedule &s, const char *req)
 {
@@ -88,21 +102,16 @@ void set_batch(const char *text, const EventSchedule &s,
         cgi_set_refused(kAnswers);
         return;
     }
-    int32_t ids[64];
-    int n = 0;
-    uint64_t mask = listed_inputs(j.obj, ids, &n);
-    AlarmInRecord ins[QXDB_MAX_ALARM_INS];
-    int32_t count = 0;
+    ListedInputs l(j.obj);
     qxdb::Batch batch(CONFIG_DB_PATH);
-    bool stored = batch.ok() && read_inputs(ins, &count);
-    for (int i = 0; stored && i < n; i++)
-        if (ids[i] < count)
-            change(j.obj, &ins[ids[i]]);
-    stored = stored && write_alarm_ins(CONFIG_DB_PATH, ins, count) == 0 &&
-             s.copy(CONFIG_DB_PATH, &sched, mask) == 0;
+    bool stored = batch.ok() && l.read();
+    for (int i = 0; stored && i < l.n; i++)
+        if (AlarmInRecord *r = l.at(i))
+            change(j.obj, r);
+    stored = stored && l.write() && s.copy(CONFIG_DB_PATH, &sched, l.mask) == 0;
     if (!cgi_stored(stored && batch.commit(), kAnswers))
         return;
-    event_notify_mask(REQ_ALARMINS_CHANGED, mask);
+    event_notify_mask(REQ_ALARMINS_CHANGED, l.mask);
     cgi_set_done(kAnswers);
 }
 
@@ -160,30 +169,25 @@ void on_set_alarm_others(const char *text)
         cgi_set_refused(kAnswers);
         return;
     }
-    int32_t ids[64];
-    int n = 0;
-    uint64_t mask = listed_inputs(j.obj, ids, &n);
-    AlarmInRecord ins[QXDB_MAX_ALARM_INS];
-    int32_t count = 0;
+    ListedInputs l(j.obj);
     ScheduleRecord sched;
     qxdb::Batch batch(CONFIG_DB_PATH);
     // The arming schedule of camId is copied only once it was read.
-    bool stored = batch.ok() && read_inputs(ins, &count) && event_read_schedule(kEffective, cam, &sched) == 0;
-    for (int i = 0; stored && i < n; i++) {
-        if (ids[i] >= count)
+    bool stored = batch.ok() && l.read() && event_read_schedule(kEffective, cam, &sched) == 0;
+    for (int i = 0; stored && i < l.n; i++) {
+        AlarmInRecord *r = l.at(i);
+        if (!r)
             continue;
-        AlarmInRecord &r = ins[ids[i]];
         if (type == 0)
-            cgi_set_channel_text(r.tri_channels, &r.tri_channel_mask, channels);
+            cgi_set_channel_text(r->tri_channels, &r->tri_channel_mask, channels);
         else
-            r.tri_alarms = alarms;
+            r->tri_alarms = alarms;
     }
-    stored = stored && copy_alarmin_effective_schedules(CONFIG_DB_PATH, &sched, mask) == 0 &&
-             write_alarm_ins(CONFIG_DB_PATH, ins, count) == 0;
+    stored = stored && copy_alarmin_effective_schedules(CONFIG_DB_PATH, &sched, l.mask) == 0 && l.write();
     if (!cgi_stored(stored && batch.commit(), kAnswers))
         return;
-    event_notify_mask(REQ_ALARMINS_CHANGED, mask);
-    event_log_mask(LOG_SUB_PARAM_SET, LOG_ALARMIN_TRIGGERS, mask);
+    event_notify_mask(REQ_ALARMINS_CHANGED, l.mask);
+    event_log_mask(LOG_SUB_PARAM_SET, LOG_ALARMIN_TRIGGERS, l.mask);
     cgi_set_done(kAnswers);
 }
 

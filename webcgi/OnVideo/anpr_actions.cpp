@@ -148,17 +148,8 @@ void on_get_anpr_mode_params(const char *req)
         return;
     }
     cgi_fields_answer(o, kModeAnswer, &rec);
-    for (int i = 0; i < 4; i++)   // effective, audible, email, ptz
-        json_object_object_add(o, t.schedules[i].key, event_schedule_json(t.schedules[i], chn));
-    json_object_object_add(o, "triChnAlarms",
-                           get_event_chn_alarmout_object(rec.tri_chn_alarms[0], rec.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(t.schedules[4], chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, t.names->white_params));
-    json_object_object_add(o, "httpSche", event_schedule_json(t.schedules[5], chn));
-    json_object_object_add(o, "httpParams", get_http_params_json_object(chn, t.names->http_params));
-    cgi_json_add_int(o, "audioId", rec.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(ANPR_PTZ_KIND_BASE + mode, chn));
+    // "white_interval" is one of the record's members above.
+    event_answer_actions(o, t.all, chn, {rec.tri_chn_alarms, rec.audio_id, nullptr, true});
     cgi_writeback_json(o);
 }
 

@@ -8,6 +8,7 @@
 #include "OnVideo/video.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
+#include "web_utils/query_route.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
@@ -130,13 +131,11 @@ bool camera_channel(const CgiJsonRequest &j, int32_t *chn)
     return false;
 }
 
-// A waited camera request naming only the channel.
-void query_channel(const char *req, int32_t code)
+// A waited camera request naming only the channel: the JSON error for a
+// request without one, or when no reply comes.
+ChannelAsk camera_query(int32_t code)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (camera_channel(j, &chn))
-        cgi_query(on_video_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
+    return ChannelAsk{"chnid", code, CGI_JSON, CGI_JSON};
 }
 
 // The recognition's own actions carried by "/6182": read, applied and
@@ -181,7 +180,7 @@ void anpr_wildcards_from_json(json_object *obj, int32_t chn, AnprWildcardRecord 
 
 void on_get_anpr_settings(const char *req)
 {
-    query_channel(req, REQ_ANPR_SETTINGS_GET);
+    cgi_ask_channel(req, on_video_ipc_callback, camera_query(REQ_ANPR_SETTINGS_GET));
 }
 
 void on_set_anpr_settings(const char *req)
@@ -211,17 +210,17 @@ void on_set_anpr_settings(const char *req)
 
 void on_get_anpr_support_anpr(const char *req)
 {
-    query_channel(req, REQ_ANPR_SUPPORT);
+    cgi_ask_channel(req, on_video_ipc_callback, camera_query(REQ_ANPR_SUPPORT));
 }
 
 void on_get_ipc_zoom_state(const char *req)
 {
-    query_channel(req, REQ_IPC_ZOOM_STATE);
+    cgi_ask_channel(req, on_video_ipc_callback, camera_query(REQ_IPC_ZOOM_STATE));
 }
 
 void on_get_ipc_anpr_wildcards(const char *req)
 {
-    query_channel(req, REQ_ANPR_WILDCARDS_GET);
+    cgi_ask_channel(req, on_video_ipc_callback, camera_query(REQ_ANPR_WILDCARDS_GET));
 }
 
 void on_set_ipc_anpr_wildcards(const char *req)

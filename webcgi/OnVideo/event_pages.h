@@ -181,24 +181,30 @@ struct FisheyeLoginRecord {
 RECORD_SIZE(FisheyeLoginRecord, 260);
 RECORD_OFFSET(FisheyeLoginRecord, port, 256);
 
-struct FisheyeInfoSetRecord {
-    FisheyeLoginRecord login;
+// The modes a fisheye camera is set to and reports, in both records.
+struct FisheyeModes {
     int32_t transfer;
     int32_t install;
     int32_t display;
 };
+RECORD_SIZE(FisheyeModes, 12);
+
+struct FisheyeInfoSetRecord {
+    FisheyeLoginRecord login;
+    FisheyeModes modes;
+};
 RECORD_SIZE(FisheyeInfoSetRecord, 272);
-RECORD_OFFSET(FisheyeInfoSetRecord, transfer, 260);
+RECORD_OFFSET(FisheyeInfoSetRecord, modes, 260);
 
 // Reply 8373.
 struct FisheyeInfoRecord {
     int32_t support;     // 1 = fisheye supported
-    int32_t transfer;
-    int32_t install;
-    int32_t display;
+    FisheyeModes modes;
     int32_t stream_cnt;
 };
 RECORD_SIZE(FisheyeInfoRecord, 20);
+RECORD_OFFSET(FisheyeInfoRecord, modes, 4);
+RECORD_OFFSET(FisheyeInfoRecord, stream_cnt, 16);
 
 // One counting region of a camera.
 struct RegionalEntry {

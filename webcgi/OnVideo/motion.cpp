@@ -6,6 +6,7 @@
 #include "OnVideo/motion.h"
 #include "OnVideo/video.h"
 #include "outside/qxdb.h"
+#include "web_utils/query_route.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
@@ -114,6 +115,43 @@ bool store_stored_channel(json_object *obj, const JsonField (&fields)[N], int32_
     return cgi_store_ok(write_motion(CONFIG_DB_PATH, m), kSetAnswersText);
 }
 
+// "/6113" and "/6114": the table applied to the stored channel and written,
+// the notice, then the route's own step; "CGI ERROR" when that step's
+// store fails, else "OK".
+template <int N>
+void set_stored_channel(const char *req, const JsonField (&fields)[N],
+                        bool (*then)(json_object *req, int32_t chn, const MotionRecord &m))
+{
+    CgiJsonRequest j(req);
+    int32_t chn = 0;
+    MotionRecord m;
+    if (!store_stored_channel(j.obj, fields, &chn, &m))
+        return;
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    if (!then(j.obj, chn, m)) {
+        cgi_set_failed(kSetAnswersText);
+        return;
+    }
+    cgi_set_done(kSetAnswersText);
+}
+
+// "/6113": the plain schedule, then the camera's motion mode.
+bool save_basic_schedule(json_object *req, int32_t chn, const MotionRecord &m)
+{
+    if (event_save_schedule(kMotionPlain, req, "schedule", chn) < 0)
+        return false;
+    event_notify_channel(REQ_MOTION_CHANGED, chn);
+    motion_send_camera_mode(chn, m.enable_qx);
+    return true;
+}
+
+// "/6114": the operation log.
+bool log_trigger(json_object *, int32_t chn, const MotionRecord &)
+{
+    motion_log(chn);
+    return true;
+}
+
 } // namespace
 
 void on_get_movedetect_info(const char *req)
@@ -127,19 +165,7 @@ void on_get_movedetect_info(const char *req)
     }
     json_object *o = json_object_new_object();
     cgi_fields_answer(o, kInfoFields, &m);
-    json_object_object_add(o, "effective", event_schedule_json(kMotionEffective, chn));
-    json_object_object_add(o, "audible", event_schedule_json(kMotionAudible, chn));
-    json_object_object_add(o, "email", event_schedule_json(kMotionEmail, chn));
-    json_object_object_add(o, "ptz", event_schedule_json(kMotionPtz, chn));
-    json_object_object_add(o, "triChnAlarms", get_event_chn_alarmout_object(m.tri_chn_alarms[0], m.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(kMotionWhite, chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, kMotionWhiteLedParams));
-    cgi_json_add_int(o, "white_interval", m.white_interval);
-    json_object_object_add(o, "httpSche", event_schedule_json(kMotionHttp, chn));
-    json_object_object_add(o, "httpParams", get_http_params_json_object(chn, kMotionHttpParams));
-    cgi_json_add_int(o, "audioId", m.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(MOTION_PTZ_KIND, chn));
+    event_answer_actions(o, kMotionCopyTables, chn, {m.tri_chn_alarms, m.audio_id, &m.white_interval, true});
     cgi_writeback_json(o);
 }
 
@@ -150,31 +176,12 @@ void on_set_movedetect_info(const char *req)
 
 void on_set_motion_basic(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    MotionRecord m;
-    if (!store_stored_channel(j.obj, kEnableFields, &chn, &m))
-        return;
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    if (event_save_schedule(kMotionPlain, j.obj, "schedule", chn) < 0) {
-        cgi_set_failed(kSetAnswersText);
-        return;
-    }
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    motion_send_camera_mode(chn, m.enable_qx);
-    cgi_set_done(kSetAnswersText);
+    set_stored_channel(req, kEnableFields, save_basic_schedule);
 }
 
 void on_set_motion_trigger(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    MotionRecord m;
-    if (!store_stored_channel(j.obj, kTriggerFields, &chn, &m))
-        return;
-    event_notify_channel(REQ_MOTION_CHANGED, chn);
-    motion_log(chn);
-    cgi_set_done(kSetAnswersText);
+    set_stored_channel(req, kTriggerFields, log_trigger);
 }
 
 namespace {
@@ -210,22 +217,9 @@ void on_set_move_others(const char *req)
 
 // ---- Camera motion map -------------------------------------------------------------
 
-namespace {
-
-int check_motion_map_info(json_object *obj, int32_t *id)
-{
-    return obj && event_json_channel(obj, "id", id) ? 0 : -1;
-}
-
-} // namespace
-
 void on_get_motion_map(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t id = 0;
-    if (check_motion_map_info(j.obj, &id) != 0)
-        return;
-    cgi_query(on_video_ipc_callback, REQ_CAM_MOTION_GET, &id, sizeof id, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_CAM_MOTION_GET, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 const JsonField kMotionMapAnswer[] = {

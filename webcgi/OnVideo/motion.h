@@ -132,9 +132,7 @@ void motion_send_camera_mode(int32_t chn, int32_t enable_qx);
 
 // ---- The motion event's action tables ----------------------------------------
 
-extern const char *const kMotionWhiteLedSchedule;   // "motion_whiteled_esche"
 extern const char *const kMotionWhiteLedParams;     // "motion_white_led_params"
-extern const char *const kMotionHttpSchedule;       // "motion_http_notification_sche"
 extern const char *const kMotionHttpParams;         // "motion_http_notification_params"
 
 extern const EventSchedule kMotionEffective;        // "effective": arming
@@ -143,7 +141,9 @@ extern const EventSchedule kMotionEmail;            // "email"
 extern const EventSchedule kMotionPtz;              // "ptz"
 extern const EventSchedule kMotionWhite;            // "white"
 extern const EventSchedule kMotionHttp;             // "httpSche"
-extern const EventSchedule kMotionPlain;            // the schedule of "/6013"
+extern const EventSchedule kMotionPlain;
+// Everything a copy of the motion settings takes along besides the record.
+extern const EventActionTables kMotionCopyTables;            // the schedule of "/6013"
 
 // Reads the channel's motion record; false when the store could not read it.
 bool motion_read(int32_t chn, MotionRecord *rec);

@@ -41,12 +41,6 @@ const EventActionTables kActionTables = {kActionSchedules,
                                          static_cast<int>(sizeof kActionSchedules / sizeof kActionSchedules[0]),
                                          kMotionWhiteLedParams, nullptr, MOTION_PTZ_KIND};
 
-// Everything a copy of the motion settings takes along besides the record.
-const EventSchedule kCopySchedules[] = {kMotionEffective, kMotionAudible, kMotionEmail,
-                                        kMotionPtz,       kMotionWhite,   kMotionHttp};
-const EventActionTables kCopyTables = {kCopySchedules, static_cast<int>(sizeof kCopySchedules / sizeof kCopySchedules[0]),
-                                       kMotionWhiteLedParams, kMotionHttpParams, MOTION_PTZ_KIND};
-
 // Applies the dialog to the channel named inside it; returns the number of
 // changes, 0 when there is no dialog or its channel is not 0 to 63, -1 when
 // the store failed. *stored is the dialog's channel once its settings were
@@ -176,7 +170,7 @@ void on_set_motion_dialog(const char *req)
         m.sensitivity = sensitivity;
         m.enable_qx = enable_qx;
         stored = store_batch.ok() && copy_motions(CONFIG_DB_PATH, &m, mask) == 0 &&
-                 event_copy_actions(kCopyTables, src, mask) == 0 && store_batch.commit();
+                 event_copy_actions(kMotionCopyTables, src, mask) == 0 && store_batch.commit();
     }
     if (!whole.commit()) {
         cgi_error_to_webserver(CGI_TEXT);

@@ -7,22 +7,25 @@
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 
-const char *const kMotionWhiteLedSchedule = "motion_whiteled_esche";
 const char *const kMotionWhiteLedParams = "motion_white_led_params";
-const char *const kMotionHttpSchedule = "motion_http_notification_sche";
 const char *const kMotionHttpParams = "motion_http_notification_params";
 
-const EventSchedule kMotionEffective = event_own_schedule(
-    "effective", read_motion_effective_schedule, write_motion_effective_schedule, copy_motion_effective_schedules);
-const EventSchedule kMotionAudible = event_own_schedule(
-    "audible", read_motion_audible_schedule, write_motion_audible_schedule, copy_motion_audible_schedules);
-const EventSchedule kMotionEmail = event_own_schedule(
-    "email", read_motion_email_schedule, write_motion_email_schedule, copy_motion_email_schedules);
-const EventSchedule kMotionPtz =
-    event_own_schedule("ptz", read_motion_ptz_schedule, write_motion_ptz_schedule, copy_motion_ptz_schedules);
-const EventSchedule kMotionWhite = event_whiteled_schedule(kMotionWhiteLedSchedule);
-const EventSchedule kMotionHttp = event_http_schedule(kMotionHttpSchedule);
+const EventSchedule kMotionEffective = EVENT_OWN_SCHEDULE("effective", motion_effective);
+const EventSchedule kMotionAudible = EVENT_OWN_SCHEDULE("audible", motion_audible);
+const EventSchedule kMotionEmail = EVENT_OWN_SCHEDULE("email", motion_email);
+const EventSchedule kMotionPtz = EVENT_OWN_SCHEDULE("ptz", motion_ptz);
+const EventSchedule kMotionWhite = event_whiteled_schedule("motion_whiteled_esche");
+const EventSchedule kMotionHttp = event_http_schedule("motion_http_notification_sche");
 const EventSchedule kMotionPlain = event_own_schedule("schedule", read_motion_schedule, write_motion_schedule, nullptr);
+
+namespace {
+const EventSchedule kMotionCopySchedules[] = {kMotionEffective, kMotionAudible, kMotionEmail,
+                                              kMotionPtz,       kMotionWhite,   kMotionHttp};
+} // namespace
+
+const EventActionTables kMotionCopyTables = {
+    kMotionCopySchedules, static_cast<int>(sizeof kMotionCopySchedules / sizeof kMotionCopySchedules[0]),
+    kMotionWhiteLedParams, kMotionHttpParams, MOTION_PTZ_KIND};
 
 void cam_motion_full_day(CamMotionScheduleRecord *rec, int32_t chnid)
 {

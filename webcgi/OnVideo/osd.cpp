@@ -7,6 +7,7 @@
 #include "OnVideo/video.h"
 #include "events/event_actions.h"
 #include "outside/qxdb.h"
+#include "web_utils/query_route.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/req_parse.h"
@@ -143,11 +144,7 @@ void OnSetOSDName(const char *req)
 
 void on_get_osdconfig(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t id = 0;
-    if (!j.obj || !event_json_channel(j.obj, "id", &id))
-        return;
-    cgi_query(on_video_ipc_callback, REQ_CAM_OSD_GET, &id, sizeof id, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_CAM_OSD_GET, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 void on_get_osdconfig_cb(int count, const void *payload)

@@ -6,6 +6,7 @@
 #include "OnVideo/video.h"
 #include "events/event_actions.h"
 #include "outside/qxdb.h"
+#include "web_utils/query_route.h"
 #include "web_utils/codec_util.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
@@ -25,7 +26,7 @@ const JsonField kStoredAreaFields[] = {
 };
 
 // An area of "/6019" (the members the pages send) and of the "/6115"
-// answer, whose other members are added by hand around these.
+// answer, which gives the canvas size after the first kAreaHead rows.
 const JsonField kAreaFields[] = {
     JF_ANY_INT(MaskArea, area_id, "area_id"),
     JF_ANY_INT(MaskArea, enable, "enable"),
@@ -33,10 +34,16 @@ const JsonField kAreaFields[] = {
     JF_ANY_INT(MaskArea, start_y, "start_y"),
     JF_ANY_INT(MaskArea, area_width, "area_width"),
     JF_ANY_INT(MaskArea, area_height, "area_height"),
-    jf_in(JF_ANY_INT(MaskArea, fill_color, "fill_color")),
-    jf_in(JF_ANY_INT(MaskArea, ratio, "ratio")),
-    jf_in(JF_TEXT(MaskArea, name, "name")),
+    JF_ANY_INT(MaskArea, fill_color, "fill_color"),
+    jf_out(JF_ANY_INT(MaskArea, start_x, "left")),
+    jf_out(JF_ANY_INT(MaskArea, start_y, "top")),
+    jf_out(JF_ANY_INT(MaskArea, area_width, "right")),
+    jf_out(JF_ANY_INT(MaskArea, area_height, "bottom")),
+    JF_ANY_INT(MaskArea, ratio, "ratio"),
+    JF_TEXT(MaskArea, name, "name"),
 };
+constexpr int kAreaHead = 6;
+constexpr int kAreaRows = static_cast<int>(sizeof kAreaFields / sizeof kAreaFields[0]);
 
 // The mask settings of "/6019".
 const JsonField kMaskSetFields[] = {
@@ -77,24 +84,11 @@ int32_t used_areas(int32_t num, int32_t mosaic_num)
 json_object *cam_area_json(const MaskArea &a)
 {
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kAreaFields, &a);
+    cgi_fields_answer(o, kAreaFields, kAreaHead, &a, sizeof a);
     cgi_json_add_int(o, "width", MASK_CANVAS_WIDTH);
     cgi_json_add_int(o, "height", MASK_CANVAS_HEIGHT);
-    cgi_json_add_int(o, "fill_color", a.fill_color);
-    cgi_json_add_int(o, "left", a.start_x);
-    cgi_json_add_int(o, "top", a.start_y);
-    cgi_json_add_int(o, "right", a.area_width);
-    cgi_json_add_int(o, "bottom", a.area_height);
-    cgi_json_add_int(o, "ratio", a.ratio);
-    cgi_json_add_text(o, "name", a.name);
+    cgi_fields_answer(o, kAreaFields + kAreaHead, kAreaRows - kAreaHead, &a, sizeof a);
     return o;
-}
-
-// "/6115" and "/6116" name the camera by its channel.
-bool camera_channel(const char *req, int32_t *id)
-{
-    CgiJsonRequest j(req);
-    return j.obj && event_json_channel(j.obj, "id", id);
 }
 
 } // namespace
@@ -160,10 +154,7 @@ void on_set_privacy_mask(const char *req)
 
 void on_get_privacy_mask_ovf(const char *req)
 {
-    int32_t id = 0;
-    if (!camera_channel(req, &id))
-        return;
-    cgi_query(on_video_ipc_callback, REQ_CAM_MASK_GET, &id, sizeof id, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_CAM_MASK_GET, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 void on_get_ipc_privacy_mask_cb(int count, const void *payload)
@@ -188,10 +179,7 @@ void on_get_ipc_privacy_mask_cb(int count, const void *payload)
 
 void on_get_ipc_model_type(const char *req)
 {
-    int32_t id = 0;
-    if (!camera_channel(req, &id))
-        return;
-    cgi_query(on_video_ipc_callback, REQ_CAM_MODEL_TYPE, &id, sizeof id, CGI_TEXT);
+    cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_CAM_MODEL_TYPE, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 void on_get_ipc_model_type_cb(int count, const void *payload)

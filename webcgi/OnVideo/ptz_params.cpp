@@ -157,6 +157,22 @@ void delete_entries(int32_t kind, int32_t event, const int32_t *channels, int n)
     cgi_set_done(kPtzAnswers);
 }
 
+// The source event of a request: false once refused (nothing for a
+// request that is no JSON object, the text error for one without a valid
+// source).
+bool request_source(json_object *obj, int32_t *kind, int32_t *event)
+{
+    if (!obj) {
+        cgi_set_refused(kSetAnswersText);
+        return false;
+    }
+    if (!source_of(obj, kind, event)) {
+        cgi_set_refused(kPtzAnswers);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void on_set_ptz_params(const char *req)
@@ -173,34 +189,24 @@ void on_get_ptz_params(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t kind = 0, event = 0;
-    if (!j.obj) {
-        cgi_set_refused(kSetAnswersText);
+    if (!request_source(j.obj, &kind, &event))
         return;
-    }
-    if (!source_of(j.obj, &kind, &event)) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
     PtzActionRecord list;
     int capacity = 0;
     if (!read_list(kind, event, &list, &capacity)) {
         cgi_error_to_webserver(CGI_JSON);
         return;
     }
-    json_object *o = json_object_new_object();
-    json_object_object_add(o, "ptzInfo", get_ptz_params_json_object(kind, event));
-    cgi_writeback_json(o);
+    cgi_writeback_member("ptzInfo", get_ptz_params_json_object(kind, event));
 }
 
 void on_delete_ptz_params(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t kind = 0, event = 0, channel = 0;
-    if (!j.obj) {
-        cgi_set_refused(kSetAnswersText);
+    if (!request_source(j.obj, &kind, &event))
         return;
-    }
-    if (!source_of(j.obj, &kind, &event) || !cgi_json_key(j.obj, "acto_ptz_channel", 0, INT32_MAX, &channel)) {
+    if (!cgi_json_key(j.obj, "acto_ptz_channel", 0, INT32_MAX, &channel)) {
         cgi_set_refused(kPtzAnswers);
         return;
     }
@@ -211,14 +217,8 @@ void on_delete_ptz_params_batch(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t kind = 0, event = 0;
-    if (!j.obj) {
-        cgi_set_refused(kSetAnswersText);
+    if (!request_source(j.obj, &kind, &event))
         return;
-    }
-    if (!source_of(j.obj, &kind, &event)) {
-        cgi_set_refused(kPtzAnswers);
-        return;
-    }
     json_object *arr = cgi_json_member(j.obj, "ptzChannel", json_type_array);
     int32_t channels[PTZ_ACTION_ENTRIES];
     int n = 0;

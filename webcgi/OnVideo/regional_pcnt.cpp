@@ -8,6 +8,7 @@
 #include "OnVideo/smart_event.h"
 #include "OnVideo/video.h"
 #include "outside/qxdb_store.h"
+#include "web_utils/query_route.h"
 #include "web_utils/common_replies.h"
 #include "web_utils/event_codecs.h"
 #include "web_utils/ipc.h"
@@ -139,12 +140,8 @@ bool save_region(int32_t chn, int32_t region, json_object *action, uint64_t mask
 
 void on_cgi_get_ipc_regional_info(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
     // The channel names the camera: only 0-63.
-    if (!j.obj || !cgi_json_key(j.obj, "chnid", 0, EVENT_MAX_CHANNEL, &chn))
-        return;
-    cgi_query(on_video_ipc_callback, REQ_REGIONAL_GET, &chn, sizeof chn, CGI_JSON);
+    cgi_ask_channel(req, on_video_ipc_callback, {"chnid", REQ_REGIONAL_GET, CGI_NO_ANSWER, CGI_JSON});
 }
 
 void on_cgi_set_ipc_regional_info(const char *req)

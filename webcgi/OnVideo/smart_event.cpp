@@ -49,23 +49,7 @@ void (*const kOwnSchedules[SMART_EVENT_TYPES])(EventSchedule *) = {
     SmartTyped<5>::own, SmartTyped<6>::own, SmartTyped<7>::own, SmartTyped<8>::own,
 };
 
-// The action fields every action object may change.
-const JsonField kActionFields[] = {
-    JF_ANY_INT(SmartEventRecord, tri_alarms, "triAlarms"),
-    JF_ANY_INT(SmartEventRecord, interval, "interval"),
-    JF_ANY_INT(SmartEventRecord, audio_id, "audioId"),
-    JF_ANY_INT(SmartEventRecord, email_interval, "email_interval"),
-    JF_ANY_INT(SmartEventRecord, email_pic_enable, "email_pic_enable"),
-    JF_TEXT(SmartEventRecord, tri_channels_pic, "tri_channels_pic"),
-    JF_ANY_INT(SmartEventRecord, ptz_interval, "ptz_interval"),
-    JF_ANY_INT(SmartEventRecord, alarmout_interval, "alarmout_interval"),
-    JF_ANY_INT(SmartEventRecord, white_interval, "white_interval"),
-    JF_CHANNELS(SmartEventRecord, tri_channels, tri_channel_mask, "triChannels"),
-};
 const JsonField kEnableField[] = {JF_ANY_INT(SmartEventRecord, enable, "enable")};
-const JsonField kHttpIntervalField[] = {
-    JF_ANY_INT(SmartEventRecord, http_notification_interval, "http_notification_interval"),
-};
 
 } // namespace
 
@@ -96,9 +80,11 @@ int smart_apply_actions(const EventActionTables &t, int32_t chn, json_object *ob
         return -1;
 
     int fields = event_apply_alarmouts(chn, obj, "triChnAlarms", rec->tri_chn_alarms[0], rec->tri_chn_alarms[1]);
-    fields += cgi_fields_apply(obj, kActionFields, rec);
+    // Every action object may change the block's members and the interval.
+    fields += cgi_fields_apply(obj, JF_ROWS(kEventBlockFields), rec, sizeof *rec);
+    fields += cgi_fields_apply(obj, JF_ROWS(kEventBlockInterval), rec, sizeof *rec);
     if (take & SMART_TAKE_HTTP_INTERVAL)
-        fields += cgi_fields_apply(obj, kHttpIntervalField, rec);
+        fields += cgi_fields_apply(obj, JF_ROWS(kEventBlockHttpInterval), rec, sizeof *rec);
     if (take & SMART_TAKE_ENABLE)
         fields += cgi_fields_apply(obj, kEnableField, rec);
     if (fields > 0)

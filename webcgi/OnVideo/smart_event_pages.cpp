@@ -56,6 +56,20 @@ constexpr SetAnswers kDirectAnswers = {CGI_TEXT, CGI_TEXT, nullptr, "OK"};
 // "/6150" answers "ERROT" when the record cannot be read or written.
 constexpr SetAnswers kQuickAnswers = {CGI_NO_ANSWER, CGI_TEXT, "ERROT", "OK"};
 
+// The channel ("channel") and the event type (member `type_key`) of the
+// quick pages.
+bool quick_source(json_object *obj, const char *type_key, int32_t *chn, int32_t *type)
+{
+    return event_json_channel(obj, "channel", chn) && event_type(obj, type_key, type);
+}
+
+// After a smart event's record was stored: the notice for its channel, the answer.
+void tell_smart_event(int32_t chn, const SetAnswers &answers)
+{
+    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
+    cgi_set_done(answers);
+}
+
 } // namespace
 
 bool video_request_empty(const char *req)
@@ -81,21 +95,10 @@ void on_get_smart_event_schedule(const char *req)
     cgi_json_add_int(o, "chnid", rec.chnid);
     cgi_json_add_int(o, "event", type);
     cgi_fields_answer(o, kActionAnswer, &rec);
-    for (int i = 0; i < 4; i++)   // effective, audible, email, ptz
-        json_object_object_add(o, t.schedules[i].key, event_schedule_json(t.schedules[i], chn));
-    json_object_object_add(o, "triChnAlarms",
-                           get_event_chn_alarmout_object(rec.tri_chn_alarms[0], rec.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(t.schedules[4], chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, t.white_params));
-    cgi_json_add_int(o, "white_interval", rec.white_interval);
-    cgi_json_add_int(o, "audioId", rec.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(SMART_PTZ_KIND_BASE + type, chn));
+    event_answer_actions(o, t.all, chn, {rec.tri_chn_alarms, rec.audio_id, &rec.white_interval, false});
     json_object *list = json_object_new_array();
     json_object_array_add(list, o);
-    json_object *answer = json_object_new_object();
-    json_object_object_add(answer, "action", list);
-    cgi_writeback_json(answer);
+    cgi_writeback_member("action", list);
 }
 
 void on_set_smart_event_schedule(const char *req)
@@ -126,8 +129,7 @@ void on_set_smart_event_schedule(const char *req)
         if (!cgi_stored(stored, kDirectAnswers))
             return;
     }
-    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
-    cgi_set_done(kDirectAnswers);
+    tell_smart_event(chn, kDirectAnswers);
 }
 
 void on_set_vca_allrtm_others(const char *req)
@@ -138,7 +140,7 @@ void on_set_vca_allrtm_others(const char *req)
     // A channel or event the store does not keep cannot be read: the
     // answer is the one of a failed read, and nothing is written.
     int32_t chn = 0, type = 0;
-    if (!event_json_channel(j.obj, "channel", &chn) || !event_type(j.obj, "event", &type)) {
+    if (!quick_source(j.obj, "event", &chn, &type)) {
         cgi_set_failed(kQuickAnswers);
         return;
     }
@@ -153,8 +155,7 @@ void on_set_vca_allrtm_others(const char *req)
         cgi_fields_apply(j.obj, kQuickChannels, &rec);
     if (!cgi_store_ok(write_smart_event(CONFIG_DB_PATH, &rec, type), kQuickAnswers))
         return;
-    event_notify_mask(REQ_SMART_EVENT_CHANGED, 1ull << chn);
-    cgi_set_done(kQuickAnswers);
+    tell_smart_event(chn, kQuickAnswers);
 }
 
 void on_get_vca_common_para(const char *req)
@@ -164,8 +165,7 @@ void on_get_vca_common_para(const char *req)
         return;
     int32_t chn = 0, type = 0;
     SmartEventRecord rec;
-    if (!event_json_channel(j.obj, "channel", &chn) || !event_type(j.obj, "type", &type) ||
-        read_smart_event(CONFIG_DB_PATH, &rec, chn, type) != 0) {
+    if (!quick_source(j.obj, "type", &chn, &type) || read_smart_event(CONFIG_DB_PATH, &rec, chn, type) != 0) {
         cgi_error_to_webserver(CGI_TEXT);
         return;
     }

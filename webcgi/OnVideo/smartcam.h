@@ -216,15 +216,22 @@ struct VcaBox {
 };
 
 // Analysis settings (request 3260, reply 8259).
-struct VcaSettingsRecord {
+// The members both forms of the analysis settings begin with.
+struct VcaAnalysis {
     int32_t chnid;
-    int32_t vca_type;
+    int32_t vca_type;            // reported by the first form only
     int32_t fps;
     int32_t mode;
     int32_t installation;
     int32_t analysis;
     int32_t width;
     int32_t height;
+};
+RECORD_SIZE(VcaAnalysis, 32);
+RECORD_OFFSET(VcaAnalysis, width, 24);
+
+struct VcaSettingsRecord {
+    VcaAnalysis a;
     VcaBox min;
     VcaBox max;
 };
@@ -233,14 +240,7 @@ RECORD_OFFSET(VcaSettingsRecord, min, 32);
 
 // Analysis settings, second form (request 1212, reply 6211).
 struct VcaSettings2Record {
-    int32_t chnid;
-    int32_t unused;
-    int32_t fps;
-    int32_t mode;
-    int32_t installation;
-    int32_t analysis;
-    int32_t width;
-    int32_t height;
+    VcaAnalysis a;
     int32_t min_x[VCA_BOXES];
     int32_t min_y[VCA_BOXES];
     int32_t min_w[VCA_BOXES];

@@ -9,6 +9,7 @@
 #include "OnVideo/smart_event.h"
 #include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
+#include "web_utils/query_route.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_getters.h"
 #include "web_utils/response.h"
@@ -19,66 +20,46 @@ namespace {
 using R = VcaDetectRecord;
 using L = VcaLeftRemoveRecord;
 
-const JsonField kRegionSet[] = {
-    JF_ANY_INT(R, chnid, "chnid"),          JF_ANY_INT(R, enable, "enable"),
-    JF_ANY_INT(R, sensitivity, "sensitivity"), JF_ANY_INT(R, objtype, "objtype"),
-    JF_TEXT(R, region, "region"),           JF_TEXT(R, polygon_x, "polygonX"),
-    JF_TEXT(R, polygon_y, "polygonY"),      JF_ANY_INT(R, region_type, "regionType"),
-    JF_ANY_INT(R, region_scene, "regionScene"), JF_TEXT(R, copy_chn, "copyChn"),
+// Each page's members, one table both ways: the request's rows are applied
+// over a cleared record, the answer gives the rows that go out, in order.
+const JsonField kRegionFields[] = {
+    jf_in(JF_ANY_INT(R, chnid, "chnid")),       JF_TEXT(R, region, "region"),
+    JF_ANY_INT(R, enable, "enable"),            JF_ANY_INT(R, sensitivity, "sensitivity"),
+    JF_ANY_INT(R, objtype, "objtype"),          JF_TEXT(R, polygon_x, "polygonX"),
+    JF_TEXT(R, polygon_y, "polygonY"),          jf_in(JF_ANY_INT(R, region_type, "regionType")),
+    jf_in(JF_ANY_INT(R, region_scene, "regionScene")), jf_in(JF_TEXT(R, copy_chn, "copyChn")),
 };
-const JsonField kIgnoreTime[] = {JF_ANY_INT(R, ignore_time, "ignore_time")};
-const JsonField kTamperSet[] = {
-    JF_ANY_INT(R, chnid, "chnid"),
-    JF_ANY_INT(R, enable, "enable"),
-    JF_ANY_INT(R, sensitivity, "sensitivity"),
-    JF_TEXT(R, copy_chn, "copyChn"),
+const JsonField kMotionFields[] = {
+    jf_in(JF_ANY_INT(R, chnid, "chnid")),       JF_TEXT(R, region, "region"),
+    JF_ANY_INT(R, enable, "enable"),            JF_ANY_INT(R, sensitivity, "sensitivity"),
+    JF_ANY_INT(R, ignore_time, "ignore_time"),  JF_ANY_INT(R, objtype, "objtype"),
+    JF_TEXT(R, polygon_x, "polygonX"),          JF_TEXT(R, polygon_y, "polygonY"),
+    jf_in(JF_ANY_INT(R, region_type, "regionType")), jf_in(JF_ANY_INT(R, region_scene, "regionScene")),
+    jf_in(JF_TEXT(R, copy_chn, "copyChn")),
 };
-const JsonField kLoiterSet[] = {
-    JF_ANY_INT(R, chnid, "chnid"),          JF_ANY_INT(R, enable, "enable"),
-    JF_TEXT(R, region, "region"),           JF_ANY_INT(R, time, "time"),
-    JF_ANY_INT(R, size, "size"),            JF_ANY_INT(R, objtype, "objtype"),
-    JF_TEXT(R, polygon_x, "polygonX"),      JF_TEXT(R, polygon_y, "polygonY"),
-    JF_ANY_INT(R, region_type, "regionType"), JF_ANY_INT(R, region_scene, "regionScene"),
-    JF_TEXT(R, copy_chn, "copyChn"),
+const JsonField kTamperFields[] = {
+    jf_in(JF_ANY_INT(R, chnid, "chnid")), JF_ANY_INT(R, enable, "enable"),
+    JF_ANY_INT(R, sensitivity, "sensitivity"), jf_in(JF_TEXT(R, copy_chn, "copyChn")),
 };
-const JsonField kHumanSet[] = {
-    JF_ANY_INT(R, chnid, "chnid"),
-    JF_ANY_INT(R, enable, "enable"),
-    JF_ANY_INT(R, tracks, "tracks"),
-    JF_TEXT(R, copy_chn, "copyChn"),
+const JsonField kLoiterFields[] = {
+    jf_in(JF_ANY_INT(R, chnid, "chnid")), JF_TEXT(R, region, "region"),
+    JF_ANY_INT(R, enable, "enable"),      JF_ANY_INT(R, time, "time"),
+    JF_ANY_INT(R, size, "size"),          JF_ANY_INT(R, objtype, "objtype"),
+    JF_TEXT(R, polygon_x, "polygonX"),    JF_TEXT(R, polygon_y, "polygonY"),
+    jf_in(JF_ANY_INT(R, region_type, "regionType")), jf_in(JF_ANY_INT(R, region_scene, "regionScene")),
+    jf_in(JF_TEXT(R, copy_chn, "copyChn")),
 };
-const JsonField kLeftSet[] = {
-    JF_ANY_INT(L, chnid, "chnid"),          JF_ANY_INT(L, left_enable, "left_enable"),
-    JF_ANY_INT(L, remove_enable, "remove_enable"), JF_ANY_INT(L, min_time, "min_time"),
-    JF_ANY_INT(L, sensitivity, "sensitivity"), JF_TEXT(L, region, "region"),
-    JF_TEXT(L, polygon_x, "polygonX"),      JF_TEXT(L, polygon_y, "polygonY"),
-    JF_ANY_INT(L, region_type, "regionType"), JF_ANY_INT(L, region_scene, "regionScene"),
-    JF_TEXT(L, copy_chn, "copyChn"),
+const JsonField kHumanFields[] = {
+    jf_in(JF_ANY_INT(R, chnid, "chnid")), JF_ANY_INT(R, enable, "enable"),
+    JF_ANY_INT(R, tracks, "tracks"),      jf_in(JF_TEXT(R, copy_chn, "copyChn")),
 };
-
-// Answers, in page order.
-const JsonField kAnswerA[] = {
-    JF_TEXT(R, region, "region"),     JF_ANY_INT(R, enable, "enable"),     JF_ANY_INT(R, sensitivity, "sensitivity"),
-    JF_ANY_INT(R, objtype, "objtype"), JF_TEXT(R, polygon_x, "polygonX"), JF_TEXT(R, polygon_y, "polygonY"),
-};
-const JsonField kAnswerB[] = {
-    JF_TEXT(R, region, "region"),           JF_ANY_INT(R, enable, "enable"),
-    JF_ANY_INT(R, sensitivity, "sensitivity"), JF_ANY_INT(R, ignore_time, "ignore_time"),
-    JF_ANY_INT(R, objtype, "objtype"),      JF_TEXT(R, polygon_x, "polygonX"),
-    JF_TEXT(R, polygon_y, "polygonY"),
-};
-const JsonField kAnswerTamper[] = {JF_ANY_INT(R, enable, "enable"), JF_ANY_INT(R, sensitivity, "sensitivity")};
-const JsonField kAnswerLoiter[] = {
-    JF_TEXT(R, region, "region"),   JF_ANY_INT(R, enable, "enable"),   JF_ANY_INT(R, time, "time"),
-    JF_ANY_INT(R, size, "size"),    JF_ANY_INT(R, objtype, "objtype"), JF_TEXT(R, polygon_x, "polygonX"),
-    JF_TEXT(R, polygon_y, "polygonY"),
-};
-const JsonField kAnswerHuman[] = {JF_ANY_INT(R, enable, "enable"), JF_ANY_INT(R, tracks, "tracks")};
-const JsonField kAnswerLeft[] = {
-    JF_TEXT(L, region, "region"),           JF_ANY_INT(L, left_enable, "left_enable"),
-    JF_ANY_INT(L, remove_enable, "remove_enable"), JF_ANY_INT(L, min_time, "min_time"),
-    JF_ANY_INT(L, sensitivity, "sensitivity"), JF_TEXT(L, polygon_x, "polygonX"),
-    JF_TEXT(L, polygon_y, "polygonY"),
+const JsonField kLeftFields[] = {
+    jf_in(JF_ANY_INT(L, chnid, "chnid")),          JF_TEXT(L, region, "region"),
+    JF_ANY_INT(L, left_enable, "left_enable"),     JF_ANY_INT(L, remove_enable, "remove_enable"),
+    JF_ANY_INT(L, min_time, "min_time"),           JF_ANY_INT(L, sensitivity, "sensitivity"),
+    JF_TEXT(L, polygon_x, "polygonX"),             JF_TEXT(L, polygon_y, "polygonY"),
+    jf_in(JF_ANY_INT(L, region_type, "regionType")), jf_in(JF_ANY_INT(L, region_scene, "regionScene")),
+    jf_in(JF_TEXT(L, copy_chn, "copyChn")),
 };
 
 const JsonField kPolygon[] = {JF_TEXT(VcaPolygon, x, "polygonX"), JF_TEXT(VcaPolygon, y, "polygonY")};
@@ -164,7 +145,7 @@ void save_and_send(json_object *obj, int32_t type, int32_t code, const void *rec
 }
 
 template <size_t N>
-void set_detection(const char *req, const JsonField (&rows)[N], bool ignore_time, bool regions,
+void set_detection(const char *req, const JsonField (&rows)[N], bool regions,
                    int32_t (*code_of)(int32_t type))
 {
     CgiJsonRequest j(req);
@@ -175,39 +156,17 @@ void set_detection(const char *req, const JsonField (&rows)[N], bool ignore_time
     static VcaDetectRecord r;
     memset(&r, 0, sizeof r);
     cgi_fields_apply(j.obj, rows, &r);
-    if (ignore_time)
-        cgi_fields_apply(j.obj, kIgnoreTime, &r);
     if (regions)
         regions_from_json(j.obj, r.region_type, r.regions, kRegionEntry);
     int32_t type = body_type(j.obj);
     save_and_send(j.obj, type, code_of(type), &r, sizeof r, kTextPage);
 }
 
-template <typename Rec, size_t N>
-void answer(int count, const void *payload, const JsonField (&rows)[N])
-{
-    if (count < 1 || !payload)
-        return;
-    static Rec r;
-    memcpy(&r, payload, sizeof r);
-    json_object *o = json_object_new_object();
-    cgi_fields_answer(o, rows, &r);
-    cgi_writeback_json(o);
-}
-
 } // namespace
 
 void vca_query_channel(const char *req, const char *key, int32_t code)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj)
-        return;
-    int32_t chn = 0;
-    if (!event_json_channel(j.obj, key, &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, code, &chn, sizeof chn, CGI_JSON);
+    cgi_ask_channel(req, on_video_ipc_callback, {key, code, CGI_JSON, CGI_JSON, CGI_NO_ANSWER});
 }
 
 void on_get_vca_region(const char *req)
@@ -226,7 +185,7 @@ void on_get_vca_region(const char *req)
 
 void on_set_vca_region(const char *req)
 {
-    set_detection(req, kRegionSet, false, true,
+    set_detection(req, kRegionFields, true,
                   [](int32_t type) { return type == 0 ? int32_t{REQ_VCA_ENTRANCE_SET} : int32_t{REQ_VCA_EXIT_SET}; });
 }
 
@@ -237,7 +196,7 @@ void on_get_vca_motion(const char *req)
 
 void on_set_vca_motion(const char *req)
 {
-    set_detection(req, kRegionSet, true, true, [](int32_t) { return int32_t{REQ_VCA_MOTION_SET}; });
+    set_detection(req, kMotionFields, true, [](int32_t) { return int32_t{REQ_VCA_MOTION_SET}; });
 }
 
 void on_get_vca_tamper(const char *req)
@@ -247,7 +206,7 @@ void on_get_vca_tamper(const char *req)
 
 void on_set_vca_tamper(const char *req)
 {
-    set_detection(req, kTamperSet, false, false, [](int32_t) { return int32_t{REQ_VCA_TAMPER_SET}; });
+    set_detection(req, kTamperFields, false, [](int32_t) { return int32_t{REQ_VCA_TAMPER_SET}; });
 }
 
 void on_get_vca_loitering(const char *req)
@@ -257,7 +216,7 @@ void on_get_vca_loitering(const char *req)
 
 void on_set_vca_loitering(const char *req)
 {
-    set_detection(req, kLoiterSet, false, true, [](int32_t) { return int32_t{REQ_VCA_LOITER_SET}; });
+    set_detection(req, kLoiterFields, true, [](int32_t) { return int32_t{REQ_VCA_LOITER_SET}; });
 }
 
 void on_get_vca_human(const char *req)
@@ -267,7 +226,7 @@ void on_get_vca_human(const char *req)
 
 void on_set_vca_human(const char *req)
 {
-    set_detection(req, kHumanSet, false, false, [](int32_t) { return int32_t{REQ_VCA_HUMAN_SET}; });
+    set_detection(req, kHumanFields, false, [](int32_t) { return int32_t{REQ_VCA_HUMAN_SET}; });
 }
 
 void on_get_vca_leftremove(const char *req)
@@ -282,7 +241,7 @@ void on_set_vca_leftremove(const char *req)
         return;   // not answered
     static VcaLeftRemoveRecord r;
     memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kLeftSet, &r);
+    cgi_fields_apply(j.obj, kLeftFields, &r);
     regions_from_json(j.obj, r.region_type, r.regions, kLeftEntry);
     save_and_send(j.obj, 8, REQ_VCA_LEFTREMOVE_SET, &r, sizeof r, kLeftPage);
 }
@@ -291,32 +250,32 @@ void on_set_vca_leftremove(const char *req)
 
 void on_vca_region_cb(int count, const void *payload)
 {
-    answer<VcaDetectRecord>(count, payload, kAnswerA);
+    cgi_fields_reply(count, payload, JF_ROWS(kRegionFields), sizeof(VcaDetectRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_motion_cb(int count, const void *payload)
 {
-    answer<VcaDetectRecord>(count, payload, kAnswerB);
+    cgi_fields_reply(count, payload, JF_ROWS(kMotionFields), sizeof(VcaDetectRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_tamper_cb(int count, const void *payload)
 {
-    answer<VcaDetectRecord>(count, payload, kAnswerTamper);
+    cgi_fields_reply(count, payload, JF_ROWS(kTamperFields), sizeof(VcaDetectRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_loitering_cb(int count, const void *payload)
 {
-    answer<VcaDetectRecord>(count, payload, kAnswerLoiter);
+    cgi_fields_reply(count, payload, JF_ROWS(kLoiterFields), sizeof(VcaDetectRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_human_cb(int count, const void *payload)
 {
-    answer<VcaDetectRecord>(count, payload, kAnswerHuman);
+    cgi_fields_reply(count, payload, JF_ROWS(kHumanFields), sizeof(VcaDetectRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_leftremove_cb(int count, const void *payload)
 {
-    answer<VcaLeftRemoveRecord>(count, payload, kAnswerLeft);
+    cgi_fields_reply(count, payload, JF_ROWS(kLeftFields), sizeof(VcaLeftRemoveRecord), CGI_NO_ANSWER);
 }
 
 void on_vca_status_cb(int count, const void *payload)

@@ -12,6 +12,7 @@
 #include "OnVideo/smart_event.h"
 #include "OnVideo/smartcam.h"
 #include "OnVideo/video.h"
+#include "web_utils/query_route.h"
 #include "web_utils/ipc.h"
 #include "web_utils/json_fields.h"
 #include "web_utils/json_getters.h"
@@ -117,6 +118,63 @@ void send_line_page(json_object *obj, const char *copy, int32_t code, const void
     cgi_query(on_video_ipc_callback, code, rec, size, CGI_TEXT);
 }
 
+// A line of "/6193" besides its ends, both ways.
+const JsonField kLine2Entry[] = {
+    JF_ANY_INT(VcaLine2, enable, "enable"),
+    JF_ANY_INT(VcaLine2, objtype, "objtype"),
+    JF_ANY_INT(VcaLine2, direction, "direction"),
+};
+
+// A line of "/6139": its two ends.
+void take_line(json_object *l, int32_t w, int32_t h, size_t i, VcaLineRecord *r)
+{
+    segment_from_json(l, w, h, &r->lines[i].seg);
+}
+
+// A line of "/6193": its ends and members, and with line type 2 its
+// sub-lines.
+void take_line2(json_object *l, int32_t w, int32_t h, size_t i, VcaLine2Record *r)
+{
+    VcaLine2 &d = r->lines[i];
+    position_to_camera(l, w, h, &d.start_x, &d.start_y, &d.end_x, &d.end_y);
+    cgi_fields_apply(l, kLine2Entry, &d);
+    json_object *subs = cgi_json_member(l, "line", json_type_array);
+    if (r->line_type != 2 || !subs)
+        return;
+    for (size_t k = 0; k < VCA_SUB_LINES; k++) {
+        json_object *sub = object_at(subs, k);
+        if (sub)
+            segment_from_json(sub, w, h, &d.sub[k]);
+    }
+}
+
+// Both line pages: the page's plain members over a cleared record, its
+// copy list, each line object it sends ("line", converted from the page's
+// frame "width" x "height"), then the dialog stored and the record sent.
+template <typename R, int N>
+void set_line_page(const char *req, const JsonField (&fields)[N], int32_t code,
+                   void (*take)(json_object *l, int32_t w, int32_t h, size_t i, R *r))
+{
+    CgiJsonRequest j(req);
+    if (!j.obj) {
+        cgi_error_to_webserver(CGI_TEXT);
+        return;
+    }
+    static R r;
+    memset(&r, 0, sizeof r);
+    cgi_fields_apply(j.obj, fields, &r);
+    char copy[128];
+    take_copy_list(j.obj, copy, r.copy_chn);
+    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
+    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
+    for (size_t i = 0; i < VCA_LINES; i++) {
+        json_object *l = object_at(lines, i);
+        if (l)
+            take(l, w, h, i, &r);
+    }
+    send_line_page(j.obj, copy, code, &r, sizeof r);
+}
+
 const char *kBoxKeys[8] = {"minStartX", "minStartY", "minWidth", "minHeight",
                            "maxStartX", "maxStartY", "maxWidth", "maxHeight"};
 
@@ -137,26 +195,19 @@ const JsonField kLine2Fields[] = {
     jf_in(JF_ANY_INT(VcaLine2Record, line_type, "lineType")),
     jf_in(JF_ANY_INT(VcaLine2Record, line_scene, "lineScene")),
 };
-// Both analysis pages: "chnid" comes in only, "vcaType" goes out only.
-const JsonField kSettingsFields[] = {
-    jf_in(JF_ANY_INT(VcaSettingsRecord, chnid, "chnid")),
-    JF_ANY_INT(VcaSettingsRecord, fps, "fps"),
-    JF_ANY_INT(VcaSettingsRecord, mode, "mode"),
-    JF_ANY_INT(VcaSettingsRecord, installation, "installation"),
-    JF_ANY_INT(VcaSettingsRecord, analysis, "analysis"),
-    JF_ANY_INT(VcaSettingsRecord, width, "width"),
-    JF_ANY_INT(VcaSettingsRecord, height, "height"),
-    jf_out(JF_ANY_INT(VcaSettingsRecord, vca_type, "vcaType")),
+// Both analysis pages: "chnid" comes in only; the first form also answers
+// "vcaType", the second the rows before it.
+const JsonField kAnalysisFields[] = {
+    jf_in(JF_ANY_INT(VcaAnalysis, chnid, "chnid")),
+    JF_ANY_INT(VcaAnalysis, fps, "fps"),
+    JF_ANY_INT(VcaAnalysis, mode, "mode"),
+    JF_ANY_INT(VcaAnalysis, installation, "installation"),
+    JF_ANY_INT(VcaAnalysis, analysis, "analysis"),
+    JF_ANY_INT(VcaAnalysis, width, "width"),
+    JF_ANY_INT(VcaAnalysis, height, "height"),
+    jf_out(JF_ANY_INT(VcaAnalysis, vca_type, "vcaType")),
 };
-const JsonField kSettings2Fields[] = {
-    jf_in(JF_ANY_INT(VcaSettings2Record, chnid, "chnid")),
-    JF_ANY_INT(VcaSettings2Record, fps, "fps"),
-    JF_ANY_INT(VcaSettings2Record, mode, "mode"),
-    JF_ANY_INT(VcaSettings2Record, installation, "installation"),
-    JF_ANY_INT(VcaSettings2Record, analysis, "analysis"),
-    JF_ANY_INT(VcaSettings2Record, width, "width"),
-    JF_ANY_INT(VcaSettings2Record, height, "height"),
-};
+constexpr int kAnalysis2Rows = 7;
 // People counting: "osdType" (one byte) sits between the two halves.
 const JsonField kPeopleHead[] = {
     JF_ANY_INT(VcaPeopleRecord, width, "width"),
@@ -219,72 +270,17 @@ void on_get_vca_line(const char *req)
 
 void on_set_vca_line(const char *req)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    static VcaLineRecord r;
-    memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kLineFields, &r);
-    char copy[128];
-    take_copy_list(j.obj, copy, r.copy_chn);
-    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
-    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
-    for (size_t i = 0; i < VCA_LINES; i++) {
-        json_object *l = object_at(lines, i);
-        if (!l)
-            continue;
-        segment_from_json(l, w, h, &r.lines[i].seg);
-    }
-    send_line_page(j.obj, copy, REQ_VCA_LINE_SET, &r, sizeof r);
+    set_line_page(req, kLineFields, REQ_VCA_LINE_SET, take_line);
 }
 
 void on_get_ipc_vca_line2(const char *req)
 {
-    CgiJsonRequest j(req);
-    int32_t chn = 0;
-    if (!j.obj || !event_json_channel(j.obj, "chnid", &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
-        return;
-    }
-    cgi_query(on_video_ipc_callback, REQ_VCA_LINE2_GET, &chn, sizeof chn, CGI_JSON);
+    cgi_ask_channel(req, on_video_ipc_callback, {"chnid", REQ_VCA_LINE2_GET, CGI_JSON, CGI_JSON});
 }
 
 void on_set_ipc_vca_line2(const char *req)
 {
-    CgiJsonRequest j(req);
-    if (!j.obj) {
-        cgi_error_to_webserver(CGI_TEXT);
-        return;
-    }
-    static VcaLine2Record r;
-    memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kLine2Fields, &r);
-    char copy[128];
-    take_copy_list(j.obj, copy, r.copy_chn);
-    int32_t w = int_of(j.obj, "width"), h = int_of(j.obj, "height");
-    json_object *lines = cgi_json_member(j.obj, "line", json_type_array);
-    for (size_t i = 0; i < VCA_LINES; i++) {
-        json_object *l = object_at(lines, i);
-        if (!l)
-            continue;
-        VcaLine2 &d = r.lines[i];
-        position_to_camera(l, w, h, &d.start_x, &d.start_y, &d.end_x, &d.end_y);
-        d.direction = int_of(l, "direction");
-        d.enable = int_of(l, "enable");
-        d.objtype = int_of(l, "objtype");
-        json_object *subs = cgi_json_member(l, "line", json_type_array);
-        if (r.line_type != 2 || !subs)
-            continue;
-        for (size_t k = 0; k < VCA_SUB_LINES; k++) {
-            json_object *sub = object_at(subs, k);
-            if (!sub)
-                continue;
-            segment_from_json(sub, w, h, &d.sub[k]);
-        }
-    }
-    send_line_page(j.obj, copy, REQ_VCA_LINE2_SET, &r, sizeof r);
+    set_line_page(req, kLine2Fields, REQ_VCA_LINE2_SET, take_line2);
 }
 
 void on_vca_line_cb(int count, const void *payload)
@@ -318,9 +314,7 @@ void on_vca_line2_cb(int count, const void *payload)
     json_object *lines = json_object_new_array();
     for (const VcaLine2 &l : r.lines) {
         json_object *e = json_object_new_object();
-        cgi_json_add_int(e, "enable", l.enable);
-        cgi_json_add_int(e, "objtype", l.objtype);
-        cgi_json_add_int(e, "direction", l.direction);
+        cgi_fields_answer(e, kLine2Entry, &l);
         add_string(e, "position", position_to_canvas(l.start_x, l.start_y, l.end_x, l.end_y, r.width, r.height, false));
         json_object_array_add(lines, e);
     }
@@ -347,13 +341,13 @@ void on_set_vca_settings(const char *req)
         return;
     VcaSettingsRecord r;
     memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kSettingsFields, &r);
+    cgi_fields_apply(j.obj, kAnalysisFields, &r.a);
     json_object *pos = object_at(cgi_json_member(j.obj, "position", json_type_array), 0);
     if (pos) {
         int32_t *dst[8] = {&r.min.x, &r.min.y, &r.min.w, &r.min.h, &r.max.x, &r.max.y, &r.max.w, &r.max.h};
         for (int k = 0; k < 8; k++) {
             bool x_like = k % 2 == 0;
-            *dst[k] = at_least_1(vca_canvas_to_camera(int_of(pos, kBoxKeys[k]), x_like ? r.width : r.height,
+            *dst[k] = at_least_1(vca_canvas_to_camera(int_of(pos, kBoxKeys[k]), x_like ? r.a.width : r.a.height,
                                                       x_like ? VCA_CANVAS_W : VCA_CANVAS_H));
         }
     }
@@ -367,7 +361,7 @@ void on_set_ipc_vca_settings2(const char *req)
         return;
     static VcaSettings2Record r;
     memset(&r, 0, sizeof r);
-    cgi_fields_apply(j.obj, kSettings2Fields, &r);
+    cgi_fields_apply(j.obj, kAnalysisFields, kAnalysis2Rows, &r.a, sizeof r.a);
     char copy[128];
     take_copy_list(j.obj, copy, r.copy_chn);
     json_object *list = cgi_json_member(j.obj, "position", json_type_array);
@@ -389,13 +383,13 @@ void on_vca_settings_cb(int count, const void *payload)
     VcaSettingsRecord r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSettingsFields, &r);
+    cgi_fields_answer(o, kAnalysisFields, &r.a);
     const int32_t src[8] = {r.min.x, r.min.y, r.min.w, r.min.h, r.max.x, r.max.y, r.max.w, r.max.h};
     json_object *box = json_object_new_object();
     for (int k = 0; k < 8; k++) {
         bool x_like = k % 2 == 0;
         cgi_json_add_int(box, kBoxKeys[k],
-                         at_least_1(vca_camera_to_canvas(src[k], x_like ? r.width : r.height,
+                         at_least_1(vca_camera_to_canvas(src[k], x_like ? r.a.width : r.a.height,
                                                          x_like ? VCA_CANVAS_W : VCA_CANVAS_H)));
     }
     json_object *list = json_object_new_array();
@@ -411,15 +405,15 @@ void on_vca_settings2_cb(int count, const void *payload)
     static VcaSettings2Record r;
     memcpy(&r, payload, sizeof r);
     json_object *o = json_object_new_object();
-    cgi_fields_answer(o, kSettings2Fields, &r);
+    cgi_fields_answer(o, kAnalysisFields, kAnalysis2Rows, &r.a, sizeof r.a);
     const int32_t *arrays[8] = {r.min_x, r.min_y, r.min_w, r.min_h, r.max_x, r.max_y, r.max_w, r.max_h};
     json_object *list = json_object_new_array();
     for (size_t i = 0; i < VCA_BOXES; i++) {
         json_object *box = json_object_new_object();
         for (int k = 0; k < 8; k++)
             cgi_json_add_int(box, kBoxKeys[k], arrays[k][i]);
-        cgi_json_add_int(box, "width", r.width);
-        cgi_json_add_int(box, "height", r.height);
+        cgi_json_add_int(box, "width", r.a.width);
+        cgi_json_add_int(box, "height", r.a.height);
         json_object_array_add(list, box);
     }
     json_object_object_add(o, "position", list);

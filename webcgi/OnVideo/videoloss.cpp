@@ -203,17 +203,7 @@ void on_get_videoloss_info(const char *req)
     }
     json_object *o = json_object_new_object();
     cgi_fields_answer(o, kObjectFields, &v);
-    json_object_object_add(o, "audible", event_schedule_json(kVideolossAudible, chn));
-    json_object_object_add(o, "email", event_schedule_json(kVideolossEmail, chn));
-    json_object_object_add(o, "ptz", event_schedule_json(kVideolossPtz, chn));
-    json_object_object_add(o, "triChnAlarms", get_event_chn_alarmout_object(v.tri_chn_alarms[0], v.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(kVideolossWhite, chn));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, kVideolossWhiteLedParams));
-    json_object_object_add(o, "httpSche", event_schedule_json(kVideolossHttp, chn));
-    json_object_object_add(o, "httpParams", get_http_params_json_object(chn, kVideolossHttpParams));
-    cgi_json_add_int(o, "audioId", v.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(VIDEOLOSS_PTZ_KIND, chn));
+    event_answer_actions(o, kCopyTables, chn, {v.tri_chn_alarms, v.audio_id, nullptr, true});
     cgi_writeback_json(o);
 }
 

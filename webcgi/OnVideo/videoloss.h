@@ -20,9 +20,7 @@ enum {
     VIDEOLOSS_DIALOG_ENABLE = 2,      // stored by the settings dialog in both switches
 };
 
-extern const char *const kVideolossWhiteLedSchedule;  // "videoloss_whiteled_esche"
 extern const char *const kVideolossWhiteLedParams;    // "video_loss_white_led_params"
-extern const char *const kVideolossHttpSchedule;      // "videoloss_http_notification_sche"
 extern const char *const kVideolossHttpParams;        // "videoloss_http_notification_params"
 
 extern const EventSchedule kVideolossAudible;         // "audible": buzzer

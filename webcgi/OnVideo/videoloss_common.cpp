@@ -7,19 +7,14 @@
 #include "web_utils/event_codecs.h"
 #include "web_utils/json_getters.h"
 
-const char *const kVideolossWhiteLedSchedule = "videoloss_whiteled_esche";
 const char *const kVideolossWhiteLedParams = "video_loss_white_led_params";
-const char *const kVideolossHttpSchedule = "videoloss_http_notification_sche";
 const char *const kVideolossHttpParams = "videoloss_http_notification_params";
 
-const EventSchedule kVideolossAudible = event_own_schedule(
-    "audible", read_videoloss_audible_schedule, write_videoloss_audible_schedule, copy_videoloss_audible_schedules);
-const EventSchedule kVideolossEmail = event_own_schedule(
-    "email", read_videoloss_email_schedule, write_videoloss_email_schedule, copy_videoloss_email_schedules);
-const EventSchedule kVideolossPtz = event_own_schedule(
-    "ptz", read_videoloss_ptz_schedule, write_videoloss_ptz_schedule, copy_videoloss_ptz_schedules);
-const EventSchedule kVideolossWhite = event_whiteled_schedule(kVideolossWhiteLedSchedule);
-const EventSchedule kVideolossHttp = event_http_schedule(kVideolossHttpSchedule);
+const EventSchedule kVideolossAudible = EVENT_OWN_SCHEDULE("audible", videoloss_audible);
+const EventSchedule kVideolossEmail = EVENT_OWN_SCHEDULE("email", videoloss_email);
+const EventSchedule kVideolossPtz = EVENT_OWN_SCHEDULE("ptz", videoloss_ptz);
+const EventSchedule kVideolossWhite = event_whiteled_schedule("videoloss_whiteled_esche");
+const EventSchedule kVideolossHttp = event_http_schedule("videoloss_http_notification_sche");
 const EventSchedule kVideolossPlain =
     event_own_schedule("schedule", read_video_loss_schedule, write_video_loss_schedule, nullptr);
 

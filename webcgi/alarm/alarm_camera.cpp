@@ -19,21 +19,7 @@ constexpr SetAnswers kCamAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
 // The channel a query asked for, for its reply function.
 int32_t g_query_chn = 0;
 
-// Action members of a camera input's event record.
-const JsonField kEventFields[] = {
-    JF_ANY_INT(AlarmChnInEventRecord, tri_alarms, "triAlarms"),
-    JF_ANY_INT(AlarmChnInEventRecord, audio_id, "audioId"),
-    JF_ANY_INT(AlarmChnInEventRecord, email_interval, "email_interval"),
-    JF_ANY_INT(AlarmChnInEventRecord, email_pic_enable, "email_pic_enable"),
-    JF_TEXT(AlarmChnInEventRecord, tri_channels_pic, "tri_channels_pic"),
-    JF_ANY_INT(AlarmChnInEventRecord, ptz_interval, "ptz_interval"),
-    JF_ANY_INT(AlarmChnInEventRecord, alarmout_interval, "alarmout_interval"),
-    JF_ANY_INT(AlarmChnInEventRecord, white_interval, "white_interval"),
-    JF_ANY_INT(AlarmChnInEventRecord, http_notification_interval, "http_notification_interval"),
-    JF_CHANNELS(AlarmChnInEventRecord, tri_channels, tri_channel_mask, "triChannels"),
-};
 // Storing an interval also sets the record's mode word to 2.
-const JsonField kIntervalField[] = {JF_ANY_INT(AlarmChnInEventRecord, interval, "interval")};
 enum { INTERVAL_SET_MODE = 2 };
 
 uint64_t bit(int32_t chn)
@@ -79,8 +65,9 @@ bool store_input_dialog(json_object *dialog, int32_t chn, int32_t index, uint64_
     if (read_alarm_chnIn_event(CONFIG_DB_PATH, &rec, chn, index) != 0)
         return false;
     int fields = event_apply_alarmouts(chn, dialog, "triChnAlarms", rec.tri_chn_alarms[0], rec.tri_chn_alarms[1]);
-    fields += cgi_fields_apply(dialog, kEventFields, &rec);
-    if (cgi_fields_apply(dialog, kIntervalField, &rec) > 0) {
+    fields += cgi_fields_apply(dialog, JF_ROWS(kEventBlockFields), &rec, sizeof rec);
+    fields += cgi_fields_apply(dialog, JF_ROWS(kEventBlockHttpInterval), &rec, sizeof rec);
+    if (cgi_fields_apply(dialog, JF_ROWS(kEventBlockInterval), &rec, sizeof rec) > 0) {
         rec.mode = INTERVAL_SET_MODE;
         fields++;
     }
@@ -92,45 +79,72 @@ bool store_input_dialog(json_object *dialog, int32_t chn, int32_t index, uint64_
            copy_alarm_chnIn_events(CONFIG_DB_PATH, &rec, index, mask) == 0;
 }
 
-// Everything "/6025" stores, in one transaction, and the switches of the
-// inputs for the core daemon.
-bool store_inputs(json_object *req, int32_t chn, int32_t count, uint64_t mask, CamAlarmInSwitches *sw)
+// One "alarm" object of "/6025": the input's switch for the core daemon
+// and its stored name.
+bool store_input_alarm(json_object *a, int32_t chn, int32_t i, uint64_t, CamAlarmInSwitches *sw)
 {
-    qxdb::Batch batch(CONFIG_DB_PATH);
-    if (!batch.ok())
+    int32_t *w = &sw->words[CAM_ALARM_IN_SWITCH_STRIDE * i];
+    on_cgi_get_int_from_json(a, "alarmEnable", &w[0]);
+    w[1] = i;
+    on_cgi_get_int_from_json(a, "alarmType", &w[2]);
+    AlarmChnInNameRecord name;
+    if (read_alarm_chnIn_event_name(CONFIG_DB_PATH, &name, chn, i) != 0)
         return false;
-    json_object *dialogs = cgi_json_member(req, "dialog", json_type_array);
-    for (int32_t i = 0; i < items(dialogs, count); i++) {
-        json_object *d = json_object_array_get_idx(dialogs, static_cast<size_t>(i));
-        int32_t index = 0;
-        if (!d || !json_object_is_type(d, json_type_object) ||
-            !cgi_json_key(d, "alarmId", 0, QXDB_CAM_ALARM_INS - 1, &index))
-            continue;
-        if (!store_input_dialog(d, chn, index, mask))
-            return false;
-    }
-    json_object *alarms = cgi_json_member(req, "alarm", json_type_array);
-    for (int32_t i = 0; i < items(alarms, count); i++) {
-        json_object *a = json_object_array_get_idx(alarms, static_cast<size_t>(i));
-        if (!a || !json_object_is_type(a, json_type_object))
-            continue;
-        int32_t *w = &sw->words[CAM_ALARM_IN_SWITCH_STRIDE * i];
-        on_cgi_get_int_from_json(a, "alarmEnable", &w[0]);
-        w[1] = i;
-        on_cgi_get_int_from_json(a, "alarmType", &w[2]);
-        AlarmChnInNameRecord name;
-        if (read_alarm_chnIn_event_name(CONFIG_DB_PATH, &name, chn, i) != 0)
-            return false;
-        on_cgi_get_string_from_json(a, "alarmName", name.name, sizeof name.name);
-        if (write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name) != 0)
-            return false;
-    }
-    return batch.commit();
+    on_cgi_get_string_from_json(a, "alarmName", name.name, sizeof name.name);
+    return write_alarm_chnIn_event_name(CONFIG_DB_PATH, &name) == 0;
 }
 
-// Everything "/6029" stores, in one transaction, and the output settings
-// for the core daemon.
-bool store_outputs(json_object *req, int32_t chn, int32_t count, uint64_t mask, CamAlarmOutSettings *set)
+// One dialog object of "/6029": the output's schedule and its copies.
+bool store_output_dialog(json_object *d, int32_t chn, int32_t index, uint64_t mask)
+{
+    const EventSchedule &s = kCamAlarmOutEffective[index];
+    return event_save_schedule(s, d, "effective", chn) >= 0 && (!mask || event_copy_schedule(s, chn, mask) == 0);
+}
+
+// One "alarm" object of "/6029": the output's setting for the core daemon,
+// its stored name and hold time; the copies take the hold time, their
+// names stay.
+bool store_output_alarm(json_object *a, int32_t chn, int32_t i, uint64_t mask, CamAlarmOutSettings *set)
+{
+    int32_t *w = &set->words[CAM_ALARM_OUT_SETTING_STRIDE * i];
+    w[0] = i;
+    on_cgi_get_int_from_json(a, "alarmType", &w[1]);
+    static AlarmChnOutNameRecord all[QXDB_MAX_CHANNELS];
+    if (read_alarm_chnOut_event_names(CONFIG_DB_PATH, i, all) != 0)
+        return false;
+    AlarmChnOutNameRecord &own = all[chn];
+    on_cgi_get_int_from_json(a, "delayTime", &own.delay_time);
+    on_cgi_get_string_from_json(a, "alarmName", own.name, sizeof own.name);
+    for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++)
+        if (mask & bit(c))
+            all[c].delay_time = own.delay_time;
+    int rc = mask ? write_alarm_chnOut_event_names(CONFIG_DB_PATH, all)
+                  : write_alarm_chnOut_event_name(CONFIG_DB_PATH, &own);
+    return rc == 0;
+}
+
+// The camera's alarm input page ("/6025") and output page ("/6029").
+template <typename Msg>
+struct CamAlarmPage {
+    int32_t most;   // inputs or outputs of a camera
+    bool (*store_dialog)(json_object *d, int32_t chn, int32_t index, uint64_t mask);
+    bool (*store_alarm)(json_object *a, int32_t chn, int32_t i, uint64_t mask, Msg *msg);
+    int32_t set_code;
+    int32_t changed_code;
+};
+
+const CamAlarmPage<CamAlarmInSwitches> kInputPage = {QXDB_CAM_ALARM_INS, store_input_dialog, store_input_alarm,
+                                                     REQ_CAM_ALARM_IN_SET, REQ_CAM_ALARM_INS_CHANGED};
+const CamAlarmPage<CamAlarmOutSettings> kOutputPage = {QXDB_CAM_ALARM_OUTS, store_output_dialog, store_output_alarm,
+                                                       REQ_CAM_ALARM_OUT_SET, REQ_CAM_ALARM_OUTS_CHANGED};
+
+// Everything a page stores, in one transaction: each dialog object that
+// names one of the camera's inputs or outputs ("alarmId"), then each
+// "alarm" object, the first `count` of each list; the core daemon's
+// message is filled in on the way. False when the store failed.
+template <typename Msg>
+bool store_cam_alarms(const CamAlarmPage<Msg> &page, json_object *req, int32_t chn, int32_t count, uint64_t mask,
+                      Msg *msg)
 {
     qxdb::Batch batch(CONFIG_DB_PATH);
     if (!batch.ok())
@@ -139,34 +153,15 @@ bool store_outputs(json_object *req, int32_t chn, int32_t count, uint64_t mask, 
     for (int32_t i = 0; i < items(dialogs, count); i++) {
         json_object *d = json_object_array_get_idx(dialogs, static_cast<size_t>(i));
         int32_t index = 0;
-        if (!d || !json_object_is_type(d, json_type_object) ||
-            !cgi_json_key(d, "alarmId", 0, QXDB_CAM_ALARM_OUTS - 1, &index))
+        if (!d || !json_object_is_type(d, json_type_object) || !cgi_json_key(d, "alarmId", 0, page.most - 1, &index))
             continue;
-        const EventSchedule &s = kCamAlarmOutEffective[index];
-        if (event_save_schedule(s, d, "effective", chn) < 0 || (mask && event_copy_schedule(s, chn, mask) != 0))
+        if (!page.store_dialog(d, chn, index, mask))
             return false;
     }
     json_object *alarms = cgi_json_member(req, "alarm", json_type_array);
     for (int32_t i = 0; i < items(alarms, count); i++) {
         json_object *a = json_object_array_get_idx(alarms, static_cast<size_t>(i));
-        if (!a || !json_object_is_type(a, json_type_object))
-            continue;
-        int32_t *w = &set->words[CAM_ALARM_OUT_SETTING_STRIDE * i];
-        w[0] = i;
-        on_cgi_get_int_from_json(a, "alarmType", &w[1]);
-        static AlarmChnOutNameRecord all[QXDB_MAX_CHANNELS];
-        if (read_alarm_chnOut_event_names(CONFIG_DB_PATH, i, all) != 0)
-            return false;
-        AlarmChnOutNameRecord &own = all[chn];
-        on_cgi_get_int_from_json(a, "delayTime", &own.delay_time);
-        on_cgi_get_string_from_json(a, "alarmName", own.name, sizeof own.name);
-        // The copies take the hold time; their names stay.
-        for (int32_t c = 0; c < QXDB_MAX_CHANNELS; c++)
-            if (mask & bit(c))
-                all[c].delay_time = own.delay_time;
-        int rc = mask ? write_alarm_chnOut_event_names(CONFIG_DB_PATH, all)
-                      : write_alarm_chnOut_event_name(CONFIG_DB_PATH, &own);
-        if (rc != 0)
+        if (a && json_object_is_type(a, json_type_object) && !page.store_alarm(a, chn, i, mask, msg))
             return false;
     }
     return batch.commit();
@@ -176,8 +171,7 @@ bool store_outputs(json_object *req, int32_t chn, int32_t count, uint64_t mask, 
 // settings and their copies stored in one batch, then the camera's message
 // (count and changed channels filled in) and the daemon's notice.
 template <typename Msg>
-void set_cam_alarms(const char *req, int32_t most, bool (*store)(json_object *, int32_t, int32_t, uint64_t, Msg *),
-                    int32_t set_code, int32_t changed_code)
+void set_cam_alarms(const char *req, const CamAlarmPage<Msg> &page)
 {
     CgiJsonRequest j(req);
     int32_t chn = 0, count = 0;
@@ -185,34 +179,53 @@ void set_cam_alarms(const char *req, int32_t most, bool (*store)(json_object *, 
         cgi_set_refused(kCamAnswers);
         return;
     }
-    count = clamp_count(count, most);
+    count = clamp_count(count, page.most);
     uint64_t mask = get_copy_flag_by_json(j.obj, "copyChn", "copyCnt");
     Msg msg;
     memset(&msg, 0, sizeof msg);
-    if (!cgi_stored(store(j.obj, chn, count, mask, &msg), kCamAnswers))
+    if (!cgi_stored(store_cam_alarms(page, j.obj, chn, count, mask, &msg), kCamAnswers))
         return;
     msg.count = count;
     msg.mask = mask | bit(chn);
-    cgi_notify(set_code, &msg, sizeof msg);
-    event_notify_mask(changed_code, msg.mask);
+    cgi_notify(page.set_code, &msg, sizeof msg);
+    event_notify_mask(page.changed_code, msg.mask);
     cgi_set_done(kCamAnswers);
+}
+
+// The channel of a query ("chnid", 0 to 63), kept for the reply function;
+// false, with the JSON error answered, when the request names none.
+bool query_channel(const char *req, int32_t *chn)
+{
+    CgiJsonRequest j(req);
+    if (!j.obj || !event_json_channel(j.obj, "chnid", chn)) {
+        cgi_error_to_webserver(CGI_JSON);
+        return false;
+    }
+    g_query_chn = *chn;
+    return true;
+}
+
+// The answer of both camera pages: the channel, the count and the list.
+void answer_cam_alarms(int32_t chn, int32_t count, json_object *list)
+{
+    json_object *answer = json_object_new_object();
+    cgi_json_add_int(answer, "chnid", chn);
+    cgi_json_add_int(answer, "alarmCnt", count);
+    json_object_object_add(answer, "alarm", list);
+    cgi_writeback_json(answer);
 }
 
 } // namespace
 
 void on_get_chn_alarm_in(const char *req)
 {
-    CgiJsonRequest j(req);
     int32_t chn = 0;
-    if (!j.obj || !event_json_channel(j.obj, "chnid", &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
+    if (!query_channel(req, &chn))
         return;
-    }
     CamAlarmInState st;
     memset(&st, 0, sizeof st);
     st.chnid = chn;
     st.count = QXDB_CAM_ALARM_INS;
-    g_query_chn = chn;
     cgi_query(on_alarm_ipc_callback, REQ_CAM_ALARM_IN_STATE, &st, sizeof st, CGI_JSON);
 }
 
@@ -266,27 +279,19 @@ void on_get_chn_alarm_in_cb(int count, const void *payload)
         json_object_object_add(o, "httpParams", get_http_params_json_object(chn, t.http_params));
         json_object_array_add(arr, o);
     }
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "chnid", chn);
-    cgi_json_add_int(answer, "alarmCnt", n);
-    json_object_object_add(answer, "alarm", arr);
-    cgi_writeback_json(answer);
+    answer_cam_alarms(chn, n, arr);
 }
 
 void on_set_chn_alarm_in(const char *req)
 {
-    set_cam_alarms(req, QXDB_CAM_ALARM_INS, store_inputs, REQ_CAM_ALARM_IN_SET, REQ_CAM_ALARM_INS_CHANGED);
+    set_cam_alarms(req, kInputPage);
 }
 
 void on_get_chn_alarm_out(const char *req)
 {
-    CgiJsonRequest j(req);
     int32_t chn = 0;
-    if (!j.obj || !event_json_channel(j.obj, "chnid", &chn)) {
-        cgi_error_to_webserver(CGI_JSON);
+    if (!query_channel(req, &chn))
         return;
-    }
-    g_query_chn = chn;
     cgi_query(on_alarm_ipc_callback, REQ_CAM_ALARM_OUT_STATE, &chn, sizeof chn, CGI_JSON);
 }
 
@@ -314,16 +319,12 @@ void on_get_chn_alarm_out_cb(int count, const void *payload)
         json_object_object_add(o, "effective", event_schedule_json(kCamAlarmOutEffective[i], chn));
         json_object_array_add(arr, o);
     }
-    json_object *answer = json_object_new_object();
-    cgi_json_add_int(answer, "chnid", chn);
-    cgi_json_add_int(answer, "alarmCnt", st.count);
-    json_object_object_add(answer, "alarm", arr);
-    cgi_writeback_json(answer);
+    answer_cam_alarms(chn, st.count, arr);
 }
 
 void on_set_chn_alarm_out(const char *req)
 {
-    set_cam_alarms(req, QXDB_CAM_ALARM_OUTS, store_outputs, REQ_CAM_ALARM_OUT_SET, REQ_CAM_ALARM_OUTS_CHANGED);
+    set_cam_alarms(req, kOutputPage);
 }
 
 void on_set_chn_alarm_out_switch(const char *req)

@@ -10,14 +10,10 @@
 const char *const kAlarmInWhiteLedParams = "alarm_in_white_led_params";
 const char *const kAlarmInHttpParams = "alarmin_http_notification_params";
 
-const EventSchedule kAlarmInEffective = event_own_schedule(
-    "effective", read_alarmin_effective_schedule, write_alarmin_effective_schedule, copy_alarmin_effective_schedules);
-const EventSchedule kAlarmInAudible = event_own_schedule(
-    "audible", read_alarmin_audible_schedule, write_alarmin_audible_schedule, copy_alarmin_audible_schedules);
-const EventSchedule kAlarmInEmail = event_own_schedule(
-    "email", read_alarmin_email_schedule, write_alarmin_email_schedule, copy_alarmin_email_schedules);
-const EventSchedule kAlarmInPtz =
-    event_own_schedule("ptz", read_alarmin_ptz_schedule, write_alarmin_ptz_schedule, copy_alarmin_ptz_schedules);
+const EventSchedule kAlarmInEffective = EVENT_OWN_SCHEDULE("effective", alarmin_effective);
+const EventSchedule kAlarmInAudible = EVENT_OWN_SCHEDULE("audible", alarmin_audible);
+const EventSchedule kAlarmInEmail = EVENT_OWN_SCHEDULE("email", alarmin_email);
+const EventSchedule kAlarmInPtz = EVENT_OWN_SCHEDULE("ptz", alarmin_ptz);
 const EventSchedule kAlarmInWhite = event_table_schedule("white", "alarmin_whiteled_esche", read_alarm_chn_schedule,
                                                          write_alarm_chn_schedule, copy_alarm_chn_schedules);
 const EventSchedule kAlarmInHttp = event_table_schedule("httpSche", "alarmin_http_notification_sche",
@@ -35,8 +31,7 @@ const EventActionTables kAlarmInCopyTables = {
 
 // ---- Recorder alarm outputs ------------------------------------------------------
 
-const EventSchedule kAlarmOutEffective =
-    event_own_schedule("effective", read_alarm_out_schedule, write_alarm_out_schedule, copy_alarm_out_schedules);
+const EventSchedule kAlarmOutEffective = EVENT_OWN_SCHEDULE("effective", alarm_out);
 
 // ---- Camera alarm inputs and outputs ---------------------------------------------
 

@@ -16,21 +16,26 @@ namespace {
 // The full page answers a refused request and a failed store with the JSON error.
 constexpr SetAnswers kFullAnswers = {CGI_JSON, CGI_JSON, nullptr, "OK"};
 
-// "/6026": the record's members before the schedules, in answer order.
+// "/6026" answers the rows that go out, in row order, before the
+// schedules; the dialog of "/6027" changes the rows that come in (the
+// interval and the e-mail interval are applied on their own below).
 const JsonField kInfoFields[] = {
-    JF_ANY_INT(AlarmInRecord, id, "alarmId"),
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_ANY_INT(AlarmInRecord, type, "alarmType"),
-    JF_ANY_INT(AlarmInRecord, enable, "enable"),
+    jf_out(JF_ANY_INT(AlarmInRecord, id, "alarmId")),
+    jf_out(JF_TEXT(AlarmInRecord, name, "name")),
+    jf_out(JF_ANY_INT(AlarmInRecord, type, "alarmType")),
+    jf_out(JF_ANY_INT(AlarmInRecord, enable, "enable")),
     JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
-    JF_ANY_INT(AlarmInRecord, interval, "interval"),
-    JF_ANY_INT(AlarmInRecord, email_interval, "email_interval"),
+    jf_out(JF_ANY_INT(AlarmInRecord, interval, "interval")),
+    jf_out(JF_ANY_INT(AlarmInRecord, email_interval, "email_interval")),
     JF_ANY_INT(AlarmInRecord, email_pic_enable, "email_pic_enable"),
     JF_TEXT(AlarmInRecord, tri_channels_pic, "tri_channels_pic"),
     JF_ANY_INT(AlarmInRecord, ptz_interval, "ptz_interval"),
     JF_ANY_INT(AlarmInRecord, alarmout_interval, "alarmout_interval"),
-    JF_TEXT(AlarmInRecord, tri_channels, "triChannels"),
+    JF_CHANNELS(AlarmInRecord, tri_channels, tri_channel_mask, "triChannels"),
     JF_TEXT(AlarmInRecord, tri_snapshot, "triSnapshot"),
+    jf_in(JF_ANY_INT(AlarmInRecord, audio_id, "audioId")),
+    jf_in(JF_ANY_INT(AlarmInRecord, white_interval, "white_interval")),
+    jf_in(JF_ANY_INT(AlarmInRecord, http_notification_interval, "http_notification_interval")),
 };
 
 // "/6027": top-level members.
@@ -39,19 +44,6 @@ const JsonField kTopFields[] = {
     JF_TEXT(AlarmInRecord, name, "name"),
 };
 
-// "/6027": action members of the dialog.
-const JsonField kDialogFields[] = {
-    JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
-    JF_ANY_INT(AlarmInRecord, audio_id, "audioId"),
-    JF_ANY_INT(AlarmInRecord, email_pic_enable, "email_pic_enable"),
-    JF_TEXT(AlarmInRecord, tri_channels_pic, "tri_channels_pic"),
-    JF_ANY_INT(AlarmInRecord, ptz_interval, "ptz_interval"),
-    JF_ANY_INT(AlarmInRecord, alarmout_interval, "alarmout_interval"),
-    JF_ANY_INT(AlarmInRecord, white_interval, "white_interval"),
-    JF_ANY_INT(AlarmInRecord, http_notification_interval, "http_notification_interval"),
-    JF_CHANNELS(AlarmInRecord, tri_channels, tri_channel_mask, "triChannels"),
-    JF_TEXT(AlarmInRecord, tri_snapshot, "triSnapshot"),
-};
 // Storing an interval also sets the input's enable word, storing an
 // e-mail interval its e-mail mode, to 2.
 const JsonField kIntervalField[] = {JF_ANY_INT(AlarmInRecord, interval, "interval")};
@@ -72,7 +64,7 @@ int apply_dialog(json_object *dialog, int32_t id, AlarmInRecord *in)
     if (changes < 0 || !event_count_step(event_save_ptz_actions(dialog, id, ALARM_IN_PTZ_KIND), &changes))
         return -1;
     int fields = event_apply_alarmouts(id, dialog, "triChnAlarms", in->tri_chn_alarms[0], in->tri_chn_alarms[1]);
-    fields += cgi_fields_apply(dialog, kDialogFields, in);
+    fields += cgi_fields_apply(dialog, kInfoFields, in);
     if (cgi_fields_apply(dialog, kIntervalField, in) > 0) {
         in->enable = INTERVAL_SET_MODE;
         fields++;
@@ -151,17 +143,7 @@ void on_get_alarm_in_full(const char *req)
     }
     json_object *o = json_object_new_object();
     cgi_fields_answer(o, kInfoFields, &in);
-    json_object_object_add(o, "effective", event_schedule_json(kAlarmInEffective, id));
-    json_object_object_add(o, "audible", event_schedule_json(kAlarmInAudible, id));
-    json_object_object_add(o, "email", event_schedule_json(kAlarmInEmail, id));
-    json_object_object_add(o, "ptz", event_schedule_json(kAlarmInPtz, id));
-    json_object_object_add(o, "triChnAlarms", get_event_chn_alarmout_object(in.tri_chn_alarms[0], in.tri_chn_alarms[1]));
-    json_object_object_add(o, "white", event_schedule_json(kAlarmInWhite, id));
-    json_object_object_add(o, "whiteInfo", get_white_params_json_object(id, kAlarmInWhiteLedParams));
-    cgi_json_add_int(o, "white_interval", in.white_interval);
-    cgi_json_add_int(o, "audioId", in.audio_id);
-    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
-    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(ALARM_IN_PTZ_KIND, id));
+    event_answer_actions(o, kAlarmInCopyTables, id, {in.tri_chn_alarms, in.audio_id, &in.white_interval, false});
     cgi_writeback_json(o);
 }
 

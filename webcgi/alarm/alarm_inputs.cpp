@@ -29,7 +29,8 @@ const JsonField kCompactCheck[] = {
     jf_required(JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX)),
 };
 
-// What "/6062" stores: the checked members and the name.
+// What "/6062" stores: the checked members and the name. "/6064" stores
+// the rows from kActionRow on: the enable value is checked but kept as stored.
 const JsonField kInfoFields[] = {
     JF_INT(AlarmInRecord, id, "id", 0, QXDB_MAX_ALARM_INS - 1),
     JF_INT(AlarmInRecord, enable, "enable", 0, 2),
@@ -39,42 +40,29 @@ const JsonField kInfoFields[] = {
     JF_INT(AlarmInRecord, tri_alarms, "triAlarms", 0, INT32_MAX),
     JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX),
 };
+constexpr int kActionRow = 2;
+constexpr int kInfoRows = static_cast<int>(sizeof kInfoFields / sizeof kInfoFields[0]);
 
-// What "/6064" stores: the enable value is checked but kept as stored.
-const JsonField kActionFields[] = {
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_INT(AlarmInRecord, type, "type", 0, 1),
-    JF_CHANNELS(AlarmInRecord, tri_channels, tri_channel_mask, "triChannels"),
-    JF_INT(AlarmInRecord, tri_alarms, "triAlarms", 0, INT32_MAX),
-    JF_INT(AlarmInRecord, interval, "interval", 0, INT32_MAX),
-};
-
-// "/6063": whichever of these members are present.
-const JsonField kBasicFields[] = {
-    JF_TEXT(AlarmInRecord, name, "name"),
-    JF_ANY_INT(AlarmInRecord, type, "type"),
-    JF_ANY_INT(AlarmInRecord, enable, "enable"),
-};
-
-// The members of the list ("/6060") and of one input ("/6061"), in answer order.
-const JsonField kListFields[] = {
+// The members of one input ("/6061"), in answer order; the list ("/6060")
+// answers the first kListRows of them. "/6063" stores whichever of the
+// rows from kBasicRow (enable, name, type) are present.
+const JsonField kInputFields[] = {
     JF_ANY_INT(AlarmInRecord, id, "id"),
     JF_ANY_INT(AlarmInRecord, enable, "enable"),
     JF_TEXT(AlarmInRecord, name, "name"),
     JF_ANY_INT(AlarmInRecord, type, "type"),
     JF_TEXT(AlarmInRecord, tri_channels, "triChannels"),
     JF_ANY_INT(AlarmInRecord, tri_alarms, "triAlarms"),
-};
-// One input answers the list's members and these.
-const JsonField kOneMoreFields[] = {
     JF_ANY_INT(AlarmInRecord, interval, "interval"),
     JF_TEXT(AlarmInRecord, tri_snapshot, "triSnapshot"),
 };
+constexpr int kListRows = 6;
+constexpr int kBasicRow = 1, kBasicRows = 3;
 
 // The request's "alarm" object when it passes the compact check, else nullptr.
-json_object *checked_alarm(json_object *req, int32_t *id)
+json_object *checked_alarm(const CgiJsonRequest &j, int32_t *id)
 {
-    json_object *alarm = cgi_json_member(req, "alarm", json_type_object);
+    json_object *alarm = j.obj ? cgi_json_member(j.obj, "alarm", json_type_object) : nullptr;
     if (!alarm || cgi_fields_check(alarm, kCompactCheck) != 0 ||
         !cgi_json_key(alarm, "id", 0, QXDB_MAX_ALARM_INS - 1, id))
         return nullptr;
@@ -103,6 +91,19 @@ void tell_input(int32_t id, int32_t log_chn)
     cgi_writeback_webserver(CGI_TEXT, "OK");
 }
 
+// "/6063" and "/6064": the rows applied to the stored input, which is
+// written back; then the notice, the log and "OK".
+void store_input(json_object *alarm, int32_t id, const JsonField *rows, int n)
+{
+    AlarmInRecord in;
+    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
+        return;
+    cgi_fields_apply(alarm, rows, n, &in, sizeof in);
+    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
+        return;
+    tell_input(id, id + 1);
+}
+
 } // namespace
 
 void on_get_alarm_in_list(const char *)
@@ -116,7 +117,7 @@ void on_get_alarm_in_list(const char *)
     json_object *arr = json_object_new_array();
     for (int32_t i = 0; i < count; i++) {
         json_object *o = json_object_new_object();
-        cgi_fields_answer(o, kListFields, &all[i]);
+        cgi_fields_answer(o, kInputFields, kListRows, &all[i], sizeof all[i]);
         json_object_array_add(arr, o);
     }
     cgi_writeback_json(arr);
@@ -137,8 +138,7 @@ void on_get_alarm_in_info(const char *req)
         return;
     }
     json_object *alarm = json_object_new_object();
-    cgi_fields_answer(alarm, kListFields, &in);
-    cgi_fields_answer(alarm, kOneMoreFields, &in);
+    cgi_fields_answer(alarm, kInputFields, &in);
     json_object *o = json_object_new_object();
     json_object_object_add(o, "alarm", alarm);
     json_object_object_add(o, "schedule", get_schedule_json_object(&s));
@@ -149,7 +149,7 @@ void on_set_alarm_in_info(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t id = 0;
-    json_object *alarm = j.obj ? checked_alarm(j.obj, &id) : nullptr;
+    json_object *alarm = checked_alarm(j, &id);
     if (!alarm)
         return;
 
@@ -178,27 +178,13 @@ void on_set_alarm_in_basic(const char *req)
     int32_t id = 0;
     if (!alarm || !cgi_json_key(alarm, "camId", 0, QXDB_MAX_ALARM_INS - 1, &id))
         return;
-    AlarmInRecord in;
-    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
-        return;
-    cgi_fields_apply(alarm, kBasicFields, &in);
-    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
-        return;
-    tell_input(id, id + 1);
+    store_input(alarm, id, kInputFields + kBasicRow, kBasicRows);
 }
 
 void on_set_alarm_in_action(const char *req)
 {
     CgiJsonRequest j(req);
     int32_t id = 0;
-    json_object *alarm = j.obj ? checked_alarm(j.obj, &id) : nullptr;
-    if (!alarm)
-        return;
-    AlarmInRecord in;
-    if (!cgi_store_ok(read_alarm_in(CONFIG_DB_PATH, &in, id), kSetAnswersText))
-        return;
-    cgi_fields_apply(alarm, kActionFields, &in);
-    if (!cgi_store_ok(write_alarm_in(CONFIG_DB_PATH, &in), kSetAnswersText))
-        return;
-    tell_input(id, id + 1);
+    if (json_object *alarm = checked_alarm(j, &id))
+        store_input(alarm, id, kInfoFields + kActionRow, kInfoRows - kActionRow);
 }

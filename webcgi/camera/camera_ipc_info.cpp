@@ -37,7 +37,7 @@ int32_t page_channel(json_object *obj, int range_error = CGI_JSON)
 // The pages that send the channel id alone.
 void ask_channel(const char *req, int32_t code)
 {
-    cgi_query_channel(req, on_camera_ipc_callback, code);
+    cgi_ask_channel(req, on_camera_ipc_callback, {"chnid", code, CGI_JSON, CGI_JSON});
 }
 
 const JsonField kTrackingFields[] = {

@@ -33,6 +33,21 @@ int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap)
     return n;
 }
 
+const JsonField kEventBlockFields[9] = {
+    JF_ANY_INT(EventBlockRecord, tri_alarms, "triAlarms"),
+    JF_ANY_INT(EventBlockRecord, audio_id, "audioId"),
+    JF_ANY_INT(EventBlockRecord, email_interval, "email_interval"),
+    JF_ANY_INT(EventBlockRecord, email_pic_enable, "email_pic_enable"),
+    JF_TEXT(EventBlockRecord, tri_channels_pic, "tri_channels_pic"),
+    JF_ANY_INT(EventBlockRecord, ptz_interval, "ptz_interval"),
+    JF_ANY_INT(EventBlockRecord, alarmout_interval, "alarmout_interval"),
+    JF_ANY_INT(EventBlockRecord, white_interval, "white_interval"),
+    JF_CHANNELS(EventBlockRecord, tri_channels, tri_channel_mask, "triChannels"),
+};
+const JsonField kEventBlockInterval[1] = {JF_ANY_INT(EventBlockRecord, interval, "interval")};
+const JsonField kEventBlockHttpInterval[1] = {
+    JF_ANY_INT(EventBlockRecord, http_notification_interval, "http_notification_interval")};
+
 int event_apply_alarmouts(int32_t chn, json_object *req, const char *name, char (&first)[65], char (&second)[65])
 {
     // Start from the stored texts: an item the page leaves out keeps its value.
@@ -199,6 +214,42 @@ int event_copy_actions(const EventActionTables &t, int32_t src, uint64_t mask)
     if (t.ptz_kind >= 0 && event_copy_ptz(t.ptz_kind, src, mask) != 0)
         return -1;
     return batch.commit() ? 0 : -1;
+}
+
+// ---- Answering an action object ----------------------------------------------------
+
+namespace {
+
+const EventSchedule *schedule_of(const EventActionTables &t, const char *key)
+{
+    for (int i = 0; i < t.schedule_count; i++)
+        if (strcmp(t.schedules[i].key, key) == 0)
+            return &t.schedules[i];
+    return nullptr;
+}
+
+} // namespace
+
+void event_answer_actions(json_object *o, const EventActionTables &t, int32_t chn, const EventActionShown &shown)
+{
+    const EventSchedule *white = schedule_of(t, "white");
+    for (int i = 0; i < t.schedule_count && &t.schedules[i] != white; i++)
+        json_object_object_add(o, t.schedules[i].key, event_schedule_json(t.schedules[i], chn));
+    json_object_object_add(o, "triChnAlarms",
+                           get_event_chn_alarmout_object(shown.tri_chn_alarms[0], shown.tri_chn_alarms[1]));
+    if (white)
+        json_object_object_add(o, "white", event_schedule_json(*white, chn));
+    json_object_object_add(o, "whiteInfo", get_white_params_json_object(chn, t.whiteled_params));
+    if (shown.white_interval)
+        cgi_json_add_int(o, "white_interval", *shown.white_interval);
+    const EventSchedule *http = shown.http ? schedule_of(t, "httpSche") : nullptr;
+    if (http) {
+        json_object_object_add(o, "httpSche", event_schedule_json(*http, chn));
+        json_object_object_add(o, "httpParams", get_http_params_json_object(chn, t.http_params));
+    }
+    cgi_json_add_int(o, "audioId", shown.audio_id);
+    json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
+    json_object_object_add(o, "ptzParams", get_ptz_params_json_object(t.ptz_kind, chn));
 }
 
 // ---- Notices and operation log ---------------------------------------------------

@@ -48,6 +48,23 @@ int32_t event_mask_channels(uint64_t mask, int32_t *ids, int32_t cap);
 // its stored text. Returns 1 when the member was there, else 0.
 int event_apply_alarmouts(int32_t chn, json_object *req, const char *name, char (&first)[65], char (&second)[65]);
 
+// Records built on the shared action block (outside/records/event_actions.h:
+// smart events, camera alarm inputs, POS and face actions) change the
+// block's members through one field table, with the record's own size:
+//   cgi_fields_apply(obj, JF_ROWS(kEventBlockFields), &rec, sizeof rec);
+// An event kind that takes "interval" or "http_notification_interval" on
+// its own terms applies those rows separately.
+struct EventBlockRecord {
+    int32_t chnid;
+    int32_t mode;
+    EVENT_ACTION_MEMBERS;
+};
+EVENT_ACTION_LAYOUT(EventBlockRecord);
+
+extern const JsonField kEventBlockFields[9];
+extern const JsonField kEventBlockInterval[1];
+extern const JsonField kEventBlockHttpInterval[1];
+
 // ---- Weekly action schedules ---------------------------------------------------
 // A schedule kept either in a table of the event kind's own (read/write/copy
 // by channel) or in a table shared by the event kinds, named by `table`.
@@ -80,6 +97,11 @@ constexpr EventSchedule event_table_schedule(const char *key, const char *table,
 {
     return EventSchedule{key, table, nullptr, nullptr, nullptr, r, w, c};
 }
+
+// A schedule in the kind's own table `x`, through the store's calls
+// read_<x>_schedule, write_<x>_schedule and copy_<x>_schedules:
+//   const EventSchedule kMotionAudible = EVENT_OWN_SCHEDULE("audible", motion_audible);
+#define EVENT_OWN_SCHEDULE(key, x) event_own_schedule(key, read_##x##_schedule, write_##x##_schedule, copy_##x##_schedules)
 
 // The shared white-LED ("white") and HTTP-notification ("httpSche")
 // schedule tables, one row per event source under the table's name.
@@ -166,6 +188,23 @@ int event_save_action_tables(const EventActionTables &t, json_object *obj, int32
 
 // Adds a step's result to the change count; false once a step failed.
 bool event_count_step(int rc, int *changes);
+
+// ---- Answering an action object ----------------------------------------------------
+
+// The record's action members an answer shows besides the tables.
+struct EventActionShown {
+    const char (*tri_chn_alarms)[65];  // the record's two camera alarm-output strings
+    int32_t audio_id;
+    const int32_t *white_interval;     // nullptr when the page does not show it here
+    bool http;                         // the page shows "httpSche" and "httpParams"
+};
+
+// Adds an action object's members in the order every event page answers
+// them: the schedules of `t` that stand before its "white" one, then
+// "triChnAlarms", "white", "whiteInfo", "white_interval", "httpSche",
+// "httpParams", "audioId", "audioIdMask" and "ptzParams" (t.ptz_kind,
+// event `chn`).
+void event_answer_actions(json_object *o, const EventActionTables &t, int32_t chn, const EventActionShown &shown);
 
 // ---- Notices and operation log ---------------------------------------------------
 

@@ -124,11 +124,9 @@ void on_get_ptz_info_cb(int count, const void *payload)
     cgi_writeback_json(o);
 }
 
-const JsonField kSupportQuery[] = {cgi_channel_query_row("camId")};
-
 void on_get_ptzsupport_info(const char *req)
 {
-    cgi_query_fields<ChannelQuery>(req, kSupportQuery, on_ptz_ipc_callback, PTZ_REQ_SUPPORT, CGI_TEXT);
+    cgi_ask_channel(req, on_ptz_ipc_callback, {"camId", PTZ_REQ_SUPPORT, CGI_NO_ANSWER, CGI_TEXT});
 }
 
 void on_get_ptzsupport_info_cb(int count, const void *payload)
@@ -160,7 +158,7 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload)
 
 void on_cgi_get_led_status(const char *req)
 {
-    cgi_query_channel(req, on_ptz_ipc_callback, PTZ_REQ_LED);
+    cgi_ask_channel(req, on_ptz_ipc_callback, {"chnid", PTZ_REQ_LED, CGI_JSON, CGI_JSON});
 }
 
 const JsonField kLedStatusAnswer[] = {
@@ -173,11 +171,9 @@ void on_cgi_get_led_status_cb(int count, const void *payload)
     cgi_fields_reply(count, payload, JF_ROWS(kLedStatusAnswer), sizeof(PtzLedRecord), CGI_NO_ANSWER);
 }
 
-const JsonField kBasicQuery[] = {cgi_channel_query_row("chnId")};
-
 void on_cgi_get_ptz_basic(const char *req)
 {
-    cgi_query_fields<ChannelQuery>(req, kBasicQuery, on_ptz_ipc_callback, PTZ_REQ_BASIC_GET, CGI_JSON, CGI_JSON);
+    cgi_ask_channel(req, on_ptz_ipc_callback, {"chnId", PTZ_REQ_BASIC_GET, CGI_JSON, CGI_JSON});
 }
 
 void on_cgi_get_ptz_basic_cb(int count, const void *payload)

@@ -33,21 +33,26 @@ void cgi_query_fields(const char *text, const JsonField (&rows)[N], cgi_ipc_call
     cgi_query(cb, code, &rec, sizeof rec, error_type);
 }
 
-// The channel queries: the request names the channel alone ("chnid", a whole
-// number 0-63, or a text holding one), and the channel goes to the daemon.
-struct ChannelQuery {
-    int32_t chnid;
-};
-// The row of a channel query's member: required, a whole number 0..hi.
-constexpr JsonField cgi_channel_query_row(const char *key, int32_t hi = QXDB_MAX_CHANNELS - 1)
-{
-    return jf_required(jf_conv(JF_INT(ChannelQuery, chnid, key, 0, hi), JF_CONV_WHOLE));
-}
-constexpr JsonField kChannelQueryFields[] = {cgi_channel_query_row("chnid")};
+// Waited requests that name only a channel: the page's member holding the
+// channel (a whole number 0 to 63) is checked and sent as the request's
+// 4-byte payload; the module's reply function answers. One row says how a
+// page answers what it refuses, so a route of this kind is one call:
+//
+//   void on_get_fisheye_mode(const char *req)
+//   {
+//       cgi_ask_channel(req, on_video_ipc_callback, {"id", REQ_FISHEYE_MODE_GET, CGI_NO_ANSWER, CGI_TEXT});
+//   }
+enum { CGI_ASK_AS_REFUSED = -1000 };
 
-// A channel query answered as JSON: the JSON error for a request without a
-// valid channel, or when no reply comes.
-inline void cgi_query_channel(const char *text, cgi_ipc_callback cb, int32_t code)
-{
-    cgi_query_fields<ChannelQuery>(text, kChannelQueryFields, cb, code, CGI_JSON, CGI_JSON);
-}
+struct ChannelAsk {
+    const char *key;   // the member naming the channel
+    int32_t code;      // the waited request
+    int refused;       // answer to a body without a channel 0-63: CGI_NO_ANSWER, CGI_TEXT or CGI_JSON
+    int missing;       // answer when no reply comes
+    int not_json = CGI_ASK_AS_REFUSED;   // answer to a body that is no JSON object, when not `refused`
+};
+
+// 0 when the request was sent and its reply handled, else -1 (answered as
+// the row says).
+int cgi_ask_channel(const char *req, cgi_ipc_callback cb, const ChannelAsk &ask);
+
