@@ -35,13 +35,22 @@ pthread_mutex_t g_conns_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // Family tables this process has seen made and registered, per connection,
 // so that later writes go straight to their rows. When full, tables are
-// simply checked again (a read, never a write).
+// simply checked again (a read, never a write). A table made or found
+// inside a transaction that is still open is pending: it counts as known
+// for the rest of the transaction (a copy to many channels writes the same
+// tables again and again), stays known once the outermost commit is done,
+// and is forgotten when any part of the transaction is rolled back (the
+// table may be gone with it; it is then checked again).
 constexpr int kMaxKnownTables = 128;
 struct KnownTable {
     sqlite3 *db;
+    bool pending;
     char name[64];
 };
 KnownTable g_known[kMaxKnownTables];
+// Taken alone, or inside g_conns_lock (open_store runs transactions while
+// it holds that one); never the other way round.
+pthread_mutex_t g_known_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // Statements prepared once per connection and kept for the process's later
 // calls: a copy to 63 channels runs the same few statements on dozens of
@@ -53,28 +62,75 @@ struct CachedStmt {
     sqlite3 *db;
     sqlite3_stmt *st;
     bool busy;
+    uint32_t hash;    // of the SQL text, looked at before the text itself
     char sql[232];
 };
 CachedStmt g_stmts[kMaxStmts];
 pthread_mutex_t g_stmts_lock = PTHREAD_MUTEX_INITIALIZER;
 
-// Callers hold g_conns_lock.
 void forget_tables(sqlite3 *db)
 {
+    pthread_mutex_lock(&g_known_lock);
     for (KnownTable &t : g_known)
         if (t.db == db)
             t.db = nullptr;
+    pthread_mutex_unlock(&g_known_lock);
 }
 
 bool table_known(sqlite3 *db, const char *table)
 {
-    pthread_mutex_lock(&g_conns_lock);
+    pthread_mutex_lock(&g_known_lock);
     bool found = false;
     for (const KnownTable &t : g_known)
         if (t.db == db && strcmp(t.name, table) == 0)
             found = true;
-    pthread_mutex_unlock(&g_conns_lock);
+    pthread_mutex_unlock(&g_known_lock);
     return found;
+}
+
+// A table made or found registered inside the open transaction.
+void note_table(sqlite3 *db, const char *table)
+{
+    if (strlen(table) >= sizeof g_known[0].name)
+        return;
+    pthread_mutex_lock(&g_known_lock);
+    for (KnownTable &t : g_known) {
+        if (!t.db) {
+            t.db = db;
+            t.pending = true;
+            snprintf(t.name, sizeof t.name, "%s", table);
+            break;
+        }
+    }
+    pthread_mutex_unlock(&g_known_lock);
+}
+
+// The outermost transaction committed (settle) or a part of it was rolled
+// back (forget the pending tables).
+void end_pending(sqlite3 *db, bool committed)
+{
+    pthread_mutex_lock(&g_known_lock);
+    for (KnownTable &t : g_known) {
+        if (t.db != db || !t.pending)
+            continue;
+        if (committed)
+            t.pending = false;
+        else
+            t.db = nullptr;
+    }
+    pthread_mutex_unlock(&g_known_lock);
+}
+
+uint32_t sql_hash(const char *sql, size_t *len)
+{
+    uint32_t h = 2166136261u;
+    const char *p = sql;
+    for (; *p; p++) {
+        h ^= static_cast<unsigned char>(*p);
+        h *= 16777619u;
+    }
+    *len = static_cast<size_t>(p - sql);
+    return h;
 }
 
 // Runs a statement on the kind's qxdb_kinds row (table, record, size, key
@@ -157,16 +213,24 @@ bool mkdirs_for(const char *file)
     return mkdir(dir, 0755) == 0 || errno == EEXIST;
 }
 
+// Whether the file's schema holds the table (looked up without SQL).
+bool in_schema(sqlite3 *db, const char *table)
+{
+    return sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
 // Makes and registers the table unless it is there already (read only then).
 // Runs under g_conns_lock when open_store makes the schema.
 bool make_table(sqlite3 *db, const Kind &k, const char *table)
 {
-    if (registered(db, k, table))
+    if (in_schema(db, table) && registered(db, k, table))
         return true;
+    // Run once per table: not kept among the statements.
     char sql[256];
     snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
              table);
-    return exec(db, sql) &&
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
            step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) == SQLITE_DONE;
 }
 
@@ -214,11 +278,12 @@ void drop_stmts(sqlite3 *db, bool finalize)
 
 sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
 {
-    size_t len = strlen(sql);
+    size_t len = 0;
+    uint32_t hash = sql_hash(sql, &len);
     pthread_mutex_lock(&g_stmts_lock);
     CachedStmt *free_slot = nullptr;
     for (CachedStmt &c : g_stmts) {
-        if (c.st && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
+        if (c.st && c.hash == hash && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
             c.busy = true;
             pthread_mutex_unlock(&g_stmts_lock);
             return c.st;
@@ -231,6 +296,7 @@ sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
     if (free_slot) {
         free_slot->db = db;
         free_slot->busy = true;
+        free_slot->hash = hash;
         memcpy(free_slot->sql, sql, len + 1);
     }
     pthread_mutex_unlock(&g_stmts_lock);
@@ -302,6 +368,7 @@ Txn::~Txn()
     } else {
         exec(db_, "ROLLBACK");
     }
+    end_pending(db_, false);
 }
 
 bool Txn::commit()
@@ -311,27 +378,19 @@ bool Txn::commit()
     if (!exec(db_, nested_ ? "RELEASE txn" : "COMMIT"))
         return false;    // still open: the destructor rolls back
     begun_ = false;
+    if (!nested_)
+        end_pending(db_, true);
     return true;
-}
-
-void table_committed(sqlite3 *db, const char *table)
-{
-    if (!sqlite3_get_autocommit(db) || strlen(table) >= sizeof g_known[0].name || table_known(db, table))
-        return;
-    pthread_mutex_lock(&g_conns_lock);
-    for (KnownTable &t : g_known) {
-        if (!t.db) {
-            t.db = db;
-            snprintf(t.name, sizeof t.name, "%s", table);
-            break;
-        }
-    }
-    pthread_mutex_unlock(&g_conns_lock);
 }
 
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table)
 {
-    return table_known(db, table) || make_table(db, k, table);
+    if (table_known(db, table))
+        return true;
+    if (!make_table(db, k, table))
+        return false;
+    note_table(db, table);
+    return true;
 }
 
 sqlite3 *open_store(const char *path)
@@ -444,6 +503,7 @@ Batch::~Batch()
     } else {
         exec(db_, "ROLLBACK");
     }
+    detail::end_pending(db_, false);
 }
 
 bool Batch::commit()
@@ -451,6 +511,8 @@ bool Batch::commit()
     if (!begun_ || !exec(db_, nested_ ? "RELEASE batch" : "COMMIT"))
         return false;
     begun_ = false;
+    if (!nested_)
+        detail::end_pending(db_, true);
     return true;
 }
 
@@ -479,13 +541,12 @@ sqlite3 *open_for(const char *path, const Kind &k, const char *table, uint32_t s
 
 bool table_exists(sqlite3 *db, const char *table)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &st, nullptr) !=
-        SQLITE_OK)
+    sqlite3_stmt *st = detail::take_stmt(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    if (!st)
         return false;
     sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
     bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
     return found;
 }
 
@@ -507,18 +568,17 @@ bool fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
     return ok;
 }
 
-// Prepares a statement on a table (its "%s" is the table's name); a failure
-// on a family table that has not been made yet is "no rows" (*missing set),
-// any other failure is an error.
+// The kept statement on a table (its "%s" is the table's name), given back
+// with detail::give_stmt; a failure on a family table that has not been
+// made yet is "no rows" (*missing set), any other failure is an error.
 sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
 {
     char sql[200];
     snprintf(sql, sizeof sql, sql_of_table, table);
-    sqlite3_stmt *st = nullptr;
     *missing = false;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    sqlite3_stmt *st = detail::take_stmt(db, sql);
+    if (st)
         return st;
-    sqlite3_finalize(st);
     *missing = !table_exists(db, table);
     return nullptr;
 }
@@ -538,7 +598,7 @@ int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void 
     } else if (rc == SQLITE_DONE) {
         result = 0;
     }
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
     return result;
 }
 
@@ -570,7 +630,7 @@ int walk(sqlite3 *db, const Kind &k, const char *table, void *rec, size_t stride
             break;
         }
     }
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
@@ -595,34 +655,45 @@ int free_key(sqlite3 *db, const Kind &k, const char *table, void *rec, bool (*in
     return found;
 }
 
-// Stores records in one table, in their compact form, with its two
-// statements prepared once for all the rows of a copy. A row that already
-// holds the same blob is left alone (a record always packs to the same
-// bytes): saving a page unchanged, or copying settings to channels that
-// have them, then writes nothing to the flash. A row of the old raw form
-// differs, so it is written compact.
+// Stores records in one table, in their compact form, with statements
+// prepared once for all the rows of a copy (and kept for later calls). A
+// row that already holds the same blob is left alone (a record always packs
+// to the same bytes): saving a page unchanged, or copying settings to
+// channels that have them, writes nothing to the flash. A row of the old
+// raw form differs, so it is written compact.
+//
+// One statement does it: it inserts a new row, and updates an existing one
+// only where its bytes differ. Where that statement cannot be made (the
+// table is not a plain table), the same is done in two steps: a look at the
+// stored row, then the row put in place unless it held the same bytes.
 class RowWriter {
 public:
     RowWriter(sqlite3 *db, const char *table)
     {
-        char sql[160];
+        char sql[256];
+        snprintf(sql, sizeof sql,
+                 "INSERT INTO \"%s\" (key, data) VALUES (?, ?) "
+                 "ON CONFLICT (key) DO UPDATE SET data = excluded.data WHERE data IS NOT excluded.data",
+                 table);
+        put_ = detail::take_stmt(db, sql);
+        if (put_)
+            return;
         snprintf(sql, sizeof sql, "SELECT 1 FROM \"%s\" WHERE key = ? AND data = ?", table);
         same_ = detail::take_stmt(db, sql);
         snprintf(sql, sizeof sql, "INSERT OR REPLACE INTO \"%s\" (key, data) VALUES (?, ?)", table);
-        insert_ = detail::take_stmt(db, sql);
-        ok_ = same_ && insert_;
+        put_ = detail::take_stmt(db, sql);
     }
     ~RowWriter()
     {
+        detail::give_stmt(put_);
         detail::give_stmt(same_);
-        detail::give_stmt(insert_);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
     bool put(int32_t key, const void *rec, uint32_t size)
     {
-        if (!ok_)
+        if (!put_)
             return false;
         size_t n = 0;
         const void *packed = blob::pack(rec, size, &n);
@@ -632,17 +703,16 @@ public:
     // A blob from blob::pack, put as it is.
     bool put_packed(int32_t key, const void *packed, size_t n)
     {
-        if (!ok_)
+        if (!put_)
             return false;
-        if (step(same_, key, packed, n) == SQLITE_ROW)
+        if (same_ && step(same_, key, packed, n) == SQLITE_ROW)
             return true;
-        return step(insert_, key, packed, n) == SQLITE_DONE;
+        return step(put_, key, packed, n) == SQLITE_DONE;
     }
 
 private:
     static int step(sqlite3_stmt *st, int32_t key, const void *data, size_t size)
     {
-        sqlite3_reset(st);
         sqlite3_bind_int(st, 1, key);
         sqlite3_bind_blob(st, 2, data, static_cast<int>(size), SQLITE_STATIC);
         int rc = sqlite3_step(st);
@@ -650,9 +720,8 @@ private:
         return rc;
     }
 
-    sqlite3_stmt *same_ = nullptr;
-    sqlite3_stmt *insert_ = nullptr;
-    bool ok_ = false;
+    sqlite3_stmt *put_ = nullptr;
+    sqlite3_stmt *same_ = nullptr;    // only for the two-step way
 };
 
 // One write transaction on one table: begun, a family's table made when it
@@ -660,24 +729,16 @@ private:
 class TableWrite {
 public:
     TableWrite(sqlite3 *db, const Kind &k, const char *table)
-        : db_(db), table_(table), txn_(db), made_(txn_.ok() && (k.table || detail::ensure_table(db, k, table))),
+        : txn_(db), made_(txn_.ok() && (k.table || detail::ensure_table(db, k, table))),
           rows_(db, table)
     {
     }
     bool ok() const { return made_; }
     bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
     bool put_packed(int32_t key, const void *packed, size_t n) { return made_ && rows_.put_packed(key, packed, n); }
-    bool commit()
-    {
-        if (!made_ || !txn_.commit())
-            return false;
-        detail::table_committed(db_, table_);
-        return true;
-    }
+    bool commit() { return made_ && txn_.commit(); }
 
 private:
-    sqlite3 *db_;
-    const char *table_;
     Txn txn_;
     bool made_;
     RowWriter rows_;

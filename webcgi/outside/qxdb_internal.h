@@ -30,11 +30,9 @@ private:
 
 // Creates a kind's table and notes its record type in qxdb_kinds, unless
 // they are there already: a table seen registered is not looked at again by
-// this process, and a present one is never written again.
+// this process (nor later in the same transaction), and a present one is
+// never written again. Call it inside a Txn or Batch.
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table);
-// After a commit: the family table the commit made or found stays known to
-// this process (unless an outer Batch can still undo it).
-void table_committed(sqlite3 *db, const char *table);
 
 // The kind of an existing table: a fixed kind by name, or the family that
 // the table was made for; nullptr for a table the store does not know.

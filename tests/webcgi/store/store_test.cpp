@@ -594,6 +594,38 @@ TEST_F(Store, BatchCommitsAllOrNothing)
     EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "after_inner", 0), 1);
 }
 
+// A family table made inside a batch goes with it when the batch (or the
+// inner part that made it) is rolled back: a later write makes it again.
+TEST_F(Store, FamilyTableOfARolledBackBatchIsMadeAgain)
+{
+    const char *table = "motion_http_notification_params";
+    HttpNotificationParams h{};
+    h.channel = 2;
+    copy_text(h.url, "http://x/");
+    {
+        qxdb::Batch batch(CONFIG_DB_PATH);
+        ASSERT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        ASSERT_EQ(copy_http_notification_params(CONFIG_DB_PATH, table, &h, 0x18), 0);
+    }
+    EXPECT_EQ(query_int(std::string("SELECT count(*) FROM sqlite_master WHERE name='") + table + "'"), 0);
+    {
+        qxdb::Batch outer(CONFIG_DB_PATH);
+        {
+            qxdb::Batch inner(CONFIG_DB_PATH);
+            ASSERT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        }
+        EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        EXPECT_EQ(copy_http_notification_params(CONFIG_DB_PATH, table, &h, 0x8), 0);
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(rows(table), 2);
+    EXPECT_EQ(query_int(std::string("SELECT count(*) FROM qxdb_kinds WHERE name='") + table + "'"), 1);
+    HttpNotificationParams r{};
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, table, &r, 3), 0);
+    EXPECT_STREQ(r.url, "http://x/");
+    EXPECT_EQ(r.channel, 3);
+}
+
 } // namespace
 
 namespace {
