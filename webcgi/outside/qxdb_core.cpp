@@ -105,10 +105,88 @@ void note_table(sqlite3 *db, const char *table)
     pthread_mutex_unlock(&g_known_lock);
 }
 
-// The outermost transaction committed (settle) or a part of it was rolled
-// back (forget the pending tables).
+// Records read or written inside the open transaction of a connection.
+// Every transaction of the store is a write transaction (BEGIN IMMEDIATE):
+// while it is open no other process can change the file, and this process
+// changes records only through the calls below, which keep these up to
+// date. So a record read again (a copy reads back the source record the
+// same request has just saved) comes from here instead of the file. They
+// are dropped when the transaction ends or any part of it is rolled back.
+constexpr int kMemoRows = 16;
+struct MemoRow {
+    sqlite3 *db;             // nullptr: free
+    int32_t key;
+    bool stored;             // false: no such row
+    uint32_t size;
+    char table[64];
+    unsigned char *rec;
+    size_t cap;
+};
+MemoRow g_memo[kMemoRows];
+int g_memo_next = 0;
+pthread_mutex_t g_memo_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Callers hold g_memo_lock.
+MemoRow *memo_find(sqlite3 *db, const char *table, int32_t key)
+{
+    for (MemoRow &m : g_memo)
+        if (m.db == db && m.key == key && strcmp(m.table, table) == 0)
+            return &m;
+    return nullptr;
+}
+
+void memo_clear(sqlite3 *db)
+{
+    pthread_mutex_lock(&g_memo_lock);
+    for (MemoRow &m : g_memo)
+        if (m.db == db)
+            m.db = nullptr;
+    pthread_mutex_unlock(&g_memo_lock);
+}
+
+// Per connection, the file's schema version at which this process last
+// found its schema in memory current: while the file keeps that version, a
+// table missing from the schema in memory is missing from the file too.
+struct SchemaSeen {
+    sqlite3 *db;
+    int version;
+};
+SchemaSeen g_schema_seen[kMaxConnections];
+pthread_mutex_t g_schema_lock = PTHREAD_MUTEX_INITIALIZER;
+
+int schema_seen(sqlite3 *db)
+{
+    int v = -1;
+    pthread_mutex_lock(&g_schema_lock);
+    for (const SchemaSeen &e : g_schema_seen)
+        if (e.db == db)
+            v = e.version;
+    pthread_mutex_unlock(&g_schema_lock);
+    return v;
+}
+
+void set_schema_seen(sqlite3 *db, int version)
+{
+    pthread_mutex_lock(&g_schema_lock);
+    SchemaSeen *slot = nullptr;
+    for (SchemaSeen &e : g_schema_seen)
+        if (!slot && e.db == db)
+            slot = &e;
+    for (SchemaSeen &e : g_schema_seen)
+        if (!slot && !e.db)
+            slot = &e;
+    if (!slot)
+        slot = &g_schema_seen[0];
+    slot->db = db;
+    slot->version = version;
+    pthread_mutex_unlock(&g_schema_lock);
+}
+
+// The end of a transaction, or a part of it rolled back: the pending
+// tables settle or are forgotten, the remembered records go.
 void end_pending(sqlite3 *db, bool committed)
 {
+    memo_clear(db);
     pthread_mutex_lock(&g_known_lock);
     for (KnownTable &t : g_known) {
         if (t.db != db || !t.pending)
@@ -213,11 +291,21 @@ bool mkdirs_for(const char *file)
     return mkdir(dir, 0755) == 0 || errno == EEXIST;
 }
 
-// Whether the file's schema holds the table (looked up without SQL).
+// Whether the schema in memory holds the table (looked up without SQL; it
+// may be behind the file when another process has changed the schema).
 bool in_schema(sqlite3 *db, const char *table)
 {
     return sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
            SQLITE_OK;
+}
+
+// The file's schema version (read from the file), or -1.
+int schema_version(sqlite3 *db)
+{
+    sqlite3_stmt *st = take_stmt(db, "PRAGMA schema_version");
+    int v = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    give_stmt(st);
+    return v;
 }
 
 // Makes and registers the table unless it is there already (read only then).
@@ -230,8 +318,14 @@ bool make_table(sqlite3 *db, const Kind &k, const char *table)
     char sql[256];
     snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
              table);
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) == SQLITE_DONE;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) != SQLITE_DONE)
+        return false;
+    // The statement checked the schema in memory against the file before it
+    // changed both, inside a write transaction: they agree now. (A rollback
+    // takes the file's version back, so the note no longer matches.)
+    set_schema_seen(db, schema_version(db));
+    return true;
 }
 
 bool make_schema(sqlite3 *db)
@@ -265,6 +359,11 @@ bool make_schema(sqlite3 *db)
 // connection, forgotten when it was inherited).
 void drop_stmts(sqlite3 *db, bool finalize)
 {
+    pthread_mutex_lock(&g_schema_lock);
+    for (SchemaSeen &e : g_schema_seen)
+        if (e.db == db)
+            e.db = nullptr;
+    pthread_mutex_unlock(&g_schema_lock);
     pthread_mutex_lock(&g_stmts_lock);
     for (CachedStmt &c : g_stmts) {
         if (c.db != db || !c.st)
@@ -274,6 +373,61 @@ void drop_stmts(sqlite3 *db, bool finalize)
         c = CachedStmt{};
     }
     pthread_mutex_unlock(&g_stmts_lock);
+}
+
+bool memo_get(sqlite3 *db, const char *table, int32_t key, void *rec, uint32_t size, int *result)
+{
+    if (sqlite3_get_autocommit(db))
+        return false;
+    pthread_mutex_lock(&g_memo_lock);
+    const MemoRow *m = memo_find(db, table, key);
+    bool hit = m && m->size == size;
+    if (hit) {
+        if (m->stored)
+            memcpy(rec, m->rec, size);
+        *result = m->stored ? 1 : 0;
+    }
+    pthread_mutex_unlock(&g_memo_lock);
+    return hit;
+}
+
+void memo_put(sqlite3 *db, const char *table, int32_t key, const void *rec, uint32_t size, bool stored)
+{
+    if (sqlite3_get_autocommit(db) || strlen(table) >= sizeof g_memo[0].table)
+        return;
+    pthread_mutex_lock(&g_memo_lock);
+    MemoRow *m = memo_find(db, table, key);
+    if (!m) {
+        m = &g_memo[g_memo_next];
+        g_memo_next = (g_memo_next + 1) % kMemoRows;
+        m->db = nullptr;
+    }
+    if (stored && m->cap < size) {
+        void *p = realloc(m->rec, size);
+        if (!p) {
+            m->db = nullptr;
+            pthread_mutex_unlock(&g_memo_lock);
+            return;
+        }
+        m->rec = static_cast<unsigned char *>(p);
+        m->cap = size;
+    }
+    if (stored)
+        memcpy(m->rec, rec, size);
+    m->db = db;
+    m->key = key;
+    m->stored = stored;
+    m->size = size;
+    snprintf(m->table, sizeof m->table, "%s", table);
+    pthread_mutex_unlock(&g_memo_lock);
+}
+
+void memo_forget(sqlite3 *db, const char *table, int32_t key)
+{
+    pthread_mutex_lock(&g_memo_lock);
+    if (MemoRow *m = memo_find(db, table, key))
+        m->db = nullptr;
+    pthread_mutex_unlock(&g_memo_lock);
 }
 
 sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
@@ -356,6 +510,10 @@ Txn::Txn(sqlite3 *db)
     : db_(db), nested_(db && !sqlite3_get_autocommit(db)),
       begun_(db && exec(db, nested_ ? "SAVEPOINT txn" : "BEGIN IMMEDIATE"))
 {
+    // Nothing is carried over from an earlier transaction (one that SQLite
+    // rolled back by itself, on a full disk, never reached our rollback).
+    if (begun_ && !nested_)
+        end_pending(db_, false);
 }
 
 Txn::~Txn()
@@ -491,6 +649,8 @@ Batch::Batch(const char *path)
     : db_(open_store(path)), nested_(db_ && !sqlite3_get_autocommit(db_)),
       begun_(db_ && exec(db_, nested_ ? "SAVEPOINT batch" : "BEGIN IMMEDIATE"))
 {
+    if (begun_ && !nested_)
+        detail::end_pending(db_, false);
 }
 
 Batch::~Batch()
@@ -571,34 +731,59 @@ bool fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
 // The kept statement on a table (its "%s" is the table's name), given back
 // with detail::give_stmt; a failure on a family table that has not been
 // made yet is "no rows" (*missing set), any other failure is an error.
+//
+// A family table not made yet is common (pages read the actions of every
+// event kind), and finding that out through a failing statement and a
+// search of the schema table cost more than the rest of a read. When the
+// schema in memory lacks the table and the file's schema has not changed
+// since this process last found that schema current, it is missing.
 sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
 {
+    *missing = false;
+    int version = -1;
+    if (!detail::in_schema(db, table)) {
+        version = detail::schema_version(db);
+        if (version >= 0 && version == detail::schema_seen(db)) {
+            *missing = true;
+            return nullptr;
+        }
+    }
     char sql[200];
     snprintf(sql, sizeof sql, sql_of_table, table);
-    *missing = false;
     sqlite3_stmt *st = detail::take_stmt(db, sql);
     if (st)
         return st;
+    // The failed statement has brought the schema in memory up to date.
     *missing = !table_exists(db, table);
+    if (*missing && version >= 0)
+        detail::set_schema_seen(db, version);
     return nullptr;
 }
 
-// Reads one row into rec inside an open connection: 1 found, 0 missing, -1.
+// Reads one row into rec (zero-filled, key member set) inside an open
+// connection: 1 found, 0 missing, -1.
 int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void *rec)
 {
+    int result = -1;
+    if (detail::memo_get(db, table, key, rec, k.size, &result))
+        return result;
     bool missing = false;
     sqlite3_stmt *st = prepare_on(db, "SELECT data FROM \"%s\" WHERE key = ?", table, &missing);
-    if (!st)
+    if (!st) {
+        if (missing)
+            detail::memo_put(db, table, key, rec, k.size, false);
         return missing ? 0 : -1;
+    }
     sqlite3_bind_int(st, 1, key);
     int rc = sqlite3_step(st);
-    int result = -1;
     if (rc == SQLITE_ROW) {
         result = fill_record(k, st, 0, rec, key) ? 1 : -1;
     } else if (rc == SQLITE_DONE) {
         result = 0;
     }
     detail::give_stmt(st);
+    if (result >= 0)
+        detail::memo_put(db, table, key, rec, k.size, result == 1);
     return result;
 }
 
@@ -668,7 +853,7 @@ int free_key(sqlite3 *db, const Kind &k, const char *table, void *rec, bool (*in
 // stored row, then the row put in place unless it held the same bytes.
 class RowWriter {
 public:
-    RowWriter(sqlite3 *db, const char *table)
+    RowWriter(sqlite3 *db, const char *table) : db_(db), table_(table)
     {
         char sql[256];
         snprintf(sql, sizeof sql,
@@ -697,18 +882,25 @@ public:
             return false;
         size_t n = 0;
         const void *packed = blob::pack(rec, size, &n);
-        return packed && put_packed(key, packed, n);
+        return packed && put_packed(key, rec, size, packed, n);
     }
 
-    // A blob from blob::pack, put as it is.
-    bool put_packed(int32_t key, const void *packed, size_t n)
+    // The record and its blob from blob::pack, put as it is.
+    bool put_packed(int32_t key, const void *rec, uint32_t size, const void *packed, size_t n)
     {
         if (!put_)
             return false;
-        if (same_ && step(same_, key, packed, n) == SQLITE_ROW)
-            return true;
-        return step(put_, key, packed, n) == SQLITE_DONE;
+        bool ok = (same_ && step(same_, key, packed, n) == SQLITE_ROW) || step(put_, key, packed, n) == SQLITE_DONE;
+        if (ok && remember_)
+            detail::memo_put(db_, table_, key, rec, size, true);
+        else
+            detail::memo_forget(db_, table_, key);
+        return ok;
     }
+
+    // The rows of a copy are not kept for reading again (one record
+    // remembered per channel would cost more than it saves).
+    void remember(bool on) { remember_ = on; }
 
 private:
     static int step(sqlite3_stmt *st, int32_t key, const void *data, size_t size)
@@ -720,6 +912,9 @@ private:
         return rc;
     }
 
+    sqlite3 *db_;
+    const char *table_;
+    bool remember_ = true;
     sqlite3_stmt *put_ = nullptr;
     sqlite3_stmt *same_ = nullptr;    // only for the two-step way
 };
@@ -734,8 +929,12 @@ public:
     {
     }
     bool ok() const { return made_; }
+    void remember(bool on) { rows_.remember(on); }
     bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
-    bool put_packed(int32_t key, const void *packed, size_t n) { return made_ && rows_.put_packed(key, packed, n); }
+    bool put_packed(int32_t key, const void *rec, uint32_t size, const void *packed, size_t n)
+    {
+        return made_ && rows_.put_packed(key, rec, size, packed, n);
+    }
     bool commit() { return made_ && txn_.commit(); }
 
 private:
@@ -857,13 +1056,14 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
     bool ok = false;
     {
         TableWrite w(db, k, t);
+        w.remember(false);
         ok = w.ok();
         for (int32_t chn = 0; ok && chn < 64; chn++) {
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
                 continue;
             if (same_each) {
-                ok = w.put_packed(key, packed, packed_size);
+                ok = w.put_packed(key, rec, size, packed, packed_size);
                 continue;
             }
             memcpy(buf, rec, size);
@@ -931,6 +1131,7 @@ int erase_raw(const char *path, const Kind &k, const char *table, int32_t key)
         ok = sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
+    detail::memo_forget(db, t, key);
     return ok && txn.commit() ? 0 : -1;
 }
 
@@ -953,6 +1154,7 @@ int set_column_int(const char *path, const char *table, const char *column, int3
     bool ok = false;
     {
         TableWrite w(db, *k, table);
+        w.remember(false);
         ok = w.ok();
         for (int32_t key = 0; ok && key < 64; key++) {
             if (!(mask >> key & 1u) || !key_in_range(*k, key))
