@@ -545,16 +545,7 @@ inline int32_t copy_regional_pcnt_event(const char *path, const SmartEventRecord
 {
     if (!rec || region < 0 || region > 3)
         return -1;
-    qxdb::Batch batch(path);
-    if (!batch.ok())
-        return -1;
-    for (int32_t chn = 0; chn < QXDB_MAX_CHANNELS; chn++) {
-        if (!(mask >> chn & 1))
-            continue;
-        SmartEventRecord r = *rec;
-        r.chnid = chn;
-        if (write_regional_pcnt_event(path, &r, region) != 0)
-            return -1;
-    }
-    return batch.commit() ? 0 : -1;
+    return qxdb::status(qxdb::copy(
+        path, qxdb::kRegionalPcntEvent, rec, mask, nullptr,
+        [](void *r, int32_t chn) { static_cast<SmartEventRecord *>(r)->chnid = chn; }, region * QXDB_MAX_CHANNELS));
 }

@@ -31,6 +31,21 @@ void put32(unsigned char *p, uint32_t v)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// A record packed lately, and its compact form. A request often packs the
+// same record several times (the schedules a page saves alike, a copy's
+// source read back and written to every channel, the records a copy gives
+// every channel unchanged): the bytes are compared with these first, and
+// packed only when new.
+constexpr int kRecent = 4;
+struct Recent {
+    unsigned char *raw = nullptr;
+    size_t raw_cap = 0;
+    uint32_t raw_size = 0;
+    unsigned char *packed = nullptr;
+    size_t packed_cap = 0;
+    size_t packed_size = 0;    // 0: empty
+};
+
 // The contexts and buffers of one thread, kept for its later records.
 struct Codec {
     ZSTD_CCtx *cctx = nullptr;
@@ -39,12 +54,18 @@ struct Codec {
     size_t out_size = 0;
     unsigned char *raw = nullptr;
     size_t raw_size = 0;
+    Recent recent[kRecent];
+    int next_recent = 0;
     ~Codec()
     {
         ZSTD_freeCCtx(cctx);
         ZSTD_freeDCtx(dctx);
         free(out);
         free(raw);
+        for (Recent &r : recent) {
+            free(r.raw);
+            free(r.packed);
+        }
     }
 };
 
@@ -78,12 +99,45 @@ bool is_packed(const void *blob, size_t n)
     return blob && is_compact(static_cast<const unsigned char *>(blob), n);
 }
 
+namespace {
+
+// The compact form of rec when it was packed lately, else nullptr.
+const Recent *recent_pack(const Codec &c, const void *rec, uint32_t size)
+{
+    for (const Recent &r : c.recent)
+        if (r.packed_size && r.raw_size == size && memcmp(r.raw, rec, size) == 0)
+            return &r;
+    return nullptr;
+}
+
+// Keeps rec and its compact form (in c.out) among the recent ones; the
+// kept compact form, or c.out itself when there is no room for it.
+const unsigned char *keep_recent(Codec &c, const void *rec, uint32_t size, size_t n)
+{
+    Recent &r = c.recent[c.next_recent];
+    c.next_recent = (c.next_recent + 1) % kRecent;
+    r.packed_size = 0;
+    if (!reserve(&r.raw, &r.raw_cap, size ? size : 1) || !reserve(&r.packed, &r.packed_cap, n))
+        return c.out;
+    memcpy(r.raw, rec, size);
+    memcpy(r.packed, c.out, n);
+    r.raw_size = size;
+    r.packed_size = n;
+    return r.packed;
+}
+
+} // namespace
+
 const void *pack(const void *rec, uint32_t size, size_t *packed_size)
 {
     *packed_size = 0;
     if (!rec || size > kMaxRecordSize)
         return nullptr;
     Codec &c = t_codec;
+    if (const Recent *r = recent_pack(c, rec, size)) {
+        *packed_size = r->packed_size;
+        return r->packed;
+    }
     if (!c.cctx) {
         c.cctx = ZSTD_createCCtx();
         if (!c.cctx || ZSTD_isError(ZSTD_CCtx_setParameter(c.cctx, ZSTD_c_compressionLevel, kLevel)) ||
@@ -105,7 +159,7 @@ const void *pack(const void *rec, uint32_t size, size_t *packed_size)
     c.out[3] = kFormZstd;
     put32(c.out + 4, size);
     *packed_size = kHeaderSize + n;
-    return c.out;
+    return keep_recent(c, rec, size, *packed_size);
 }
 
 bool stored_size(const void *blob, size_t n, uint32_t *size)

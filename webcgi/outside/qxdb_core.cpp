@@ -35,13 +35,22 @@ pthread_mutex_t g_conns_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // Family tables this process has seen made and registered, per connection,
 // so that later writes go straight to their rows. When full, tables are
-// simply checked again (a read, never a write).
+// simply checked again (a read, never a write). A table made or found
+// inside a transaction that is still open is pending: it counts as known
+// for the rest of the transaction (a copy to many channels writes the same
+// tables again and again), stays known once the outermost commit is done,
+// and is forgotten when any part of the transaction is rolled back (the
+// table may be gone with it; it is then checked again).
 constexpr int kMaxKnownTables = 128;
 struct KnownTable {
     sqlite3 *db;
+    bool pending;
     char name[64];
 };
 KnownTable g_known[kMaxKnownTables];
+// Taken alone, or inside g_conns_lock (open_store runs transactions while
+// it holds that one); never the other way round.
+pthread_mutex_t g_known_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // Statements prepared once per connection and kept for the process's later
 // calls: a copy to 63 channels runs the same few statements on dozens of
@@ -53,28 +62,153 @@ struct CachedStmt {
     sqlite3 *db;
     sqlite3_stmt *st;
     bool busy;
+    uint32_t hash;    // of the SQL text, looked at before the text itself
     char sql[232];
 };
 CachedStmt g_stmts[kMaxStmts];
 pthread_mutex_t g_stmts_lock = PTHREAD_MUTEX_INITIALIZER;
 
-// Callers hold g_conns_lock.
 void forget_tables(sqlite3 *db)
 {
+    pthread_mutex_lock(&g_known_lock);
     for (KnownTable &t : g_known)
         if (t.db == db)
             t.db = nullptr;
+    pthread_mutex_unlock(&g_known_lock);
 }
 
 bool table_known(sqlite3 *db, const char *table)
 {
-    pthread_mutex_lock(&g_conns_lock);
+    pthread_mutex_lock(&g_known_lock);
     bool found = false;
     for (const KnownTable &t : g_known)
         if (t.db == db && strcmp(t.name, table) == 0)
             found = true;
-    pthread_mutex_unlock(&g_conns_lock);
+    pthread_mutex_unlock(&g_known_lock);
     return found;
+}
+
+// A table made or found registered inside the open transaction.
+void note_table(sqlite3 *db, const char *table)
+{
+    if (strlen(table) >= sizeof g_known[0].name)
+        return;
+    pthread_mutex_lock(&g_known_lock);
+    for (KnownTable &t : g_known) {
+        if (!t.db) {
+            t.db = db;
+            t.pending = true;
+            snprintf(t.name, sizeof t.name, "%s", table);
+            break;
+        }
+    }
+    pthread_mutex_unlock(&g_known_lock);
+}
+
+// Records read or written inside the open transaction of a connection.
+// Every transaction of the store is a write transaction (BEGIN IMMEDIATE):
+// while it is open no other process can change the file, and this process
+// changes records only through the calls below, which keep these up to
+// date. So a record read again (a copy reads back the source record the
+// same request has just saved) comes from here instead of the file. They
+// are dropped when the transaction ends or any part of it is rolled back.
+constexpr int kMemoRows = 16;
+struct MemoRow {
+    sqlite3 *db;             // nullptr: free
+    int32_t key;
+    bool stored;             // false: no such row
+    uint32_t size;
+    char table[64];
+    unsigned char *rec;
+    size_t cap;
+};
+MemoRow g_memo[kMemoRows];
+int g_memo_next = 0;
+pthread_mutex_t g_memo_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Callers hold g_memo_lock.
+MemoRow *memo_find(sqlite3 *db, const char *table, int32_t key)
+{
+    for (MemoRow &m : g_memo)
+        if (m.db == db && m.key == key && strcmp(m.table, table) == 0)
+            return &m;
+    return nullptr;
+}
+
+void memo_clear(sqlite3 *db)
+{
+    pthread_mutex_lock(&g_memo_lock);
+    for (MemoRow &m : g_memo)
+        if (m.db == db)
+            m.db = nullptr;
+    pthread_mutex_unlock(&g_memo_lock);
+}
+
+// Per connection, the file's schema version at which this process last
+// found its schema in memory current: while the file keeps that version, a
+// table missing from the schema in memory is missing from the file too.
+struct SchemaSeen {
+    sqlite3 *db;
+    int version;
+};
+SchemaSeen g_schema_seen[kMaxConnections];
+pthread_mutex_t g_schema_lock = PTHREAD_MUTEX_INITIALIZER;
+
+int schema_seen(sqlite3 *db)
+{
+    int v = -1;
+    pthread_mutex_lock(&g_schema_lock);
+    for (const SchemaSeen &e : g_schema_seen)
+        if (e.db == db)
+            v = e.version;
+    pthread_mutex_unlock(&g_schema_lock);
+    return v;
+}
+
+void set_schema_seen(sqlite3 *db, int version)
+{
+    pthread_mutex_lock(&g_schema_lock);
+    SchemaSeen *slot = nullptr;
+    for (SchemaSeen &e : g_schema_seen)
+        if (!slot && e.db == db)
+            slot = &e;
+    for (SchemaSeen &e : g_schema_seen)
+        if (!slot && !e.db)
+            slot = &e;
+    if (!slot)
+        slot = &g_schema_seen[0];
+    slot->db = db;
+    slot->version = version;
+    pthread_mutex_unlock(&g_schema_lock);
+}
+
+// The end of a transaction, or a part of it rolled back: the pending
+// tables settle or are forgotten, the remembered records go.
+void end_pending(sqlite3 *db, bool committed)
+{
+    memo_clear(db);
+    pthread_mutex_lock(&g_known_lock);
+    for (KnownTable &t : g_known) {
+        if (t.db != db || !t.pending)
+            continue;
+        if (committed)
+            t.pending = false;
+        else
+            t.db = nullptr;
+    }
+    pthread_mutex_unlock(&g_known_lock);
+}
+
+uint32_t sql_hash(const char *sql, size_t *len)
+{
+    uint32_t h = 2166136261u;
+    const char *p = sql;
+    for (; *p; p++) {
+        h ^= static_cast<unsigned char>(*p);
+        h *= 16777619u;
+    }
+    *len = static_cast<size_t>(p - sql);
+    return h;
 }
 
 // Runs a statement on the kind's qxdb_kinds row (table, record, size, key
@@ -157,17 +291,41 @@ bool mkdirs_for(const char *file)
     return mkdir(dir, 0755) == 0 || errno == EEXIST;
 }
 
+// Whether the schema in memory holds the table (looked up without SQL; it
+// may be behind the file when another process has changed the schema).
+bool in_schema(sqlite3 *db, const char *table)
+{
+    return sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+// The file's schema version (read from the file), or -1.
+int schema_version(sqlite3 *db)
+{
+    sqlite3_stmt *st = take_stmt(db, "PRAGMA schema_version");
+    int v = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    give_stmt(st);
+    return v;
+}
+
 // Makes and registers the table unless it is there already (read only then).
 // Runs under g_conns_lock when open_store makes the schema.
 bool make_table(sqlite3 *db, const Kind &k, const char *table)
 {
-    if (registered(db, k, table))
+    if (in_schema(db, table) && registered(db, k, table))
         return true;
+    // Run once per table: not kept among the statements.
     char sql[256];
     snprintf(sql, sizeof sql, "CREATE TABLE IF NOT EXISTS \"%s\" (key INTEGER PRIMARY KEY, data BLOB NOT NULL)",
              table);
-    return exec(db, sql) &&
-           step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) == SQLITE_DONE;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        step_kind_row(db, "INSERT OR REPLACE INTO qxdb_kinds VALUES (?, ?, ?, ?, ?)", k, table) != SQLITE_DONE)
+        return false;
+    // The statement checked the schema in memory against the file before it
+    // changed both, inside a write transaction: they agree now. (A rollback
+    // takes the file's version back, so the note no longer matches.)
+    set_schema_seen(db, schema_version(db));
+    return true;
 }
 
 bool make_schema(sqlite3 *db)
@@ -201,6 +359,11 @@ bool make_schema(sqlite3 *db)
 // connection, forgotten when it was inherited).
 void drop_stmts(sqlite3 *db, bool finalize)
 {
+    pthread_mutex_lock(&g_schema_lock);
+    for (SchemaSeen &e : g_schema_seen)
+        if (e.db == db)
+            e.db = nullptr;
+    pthread_mutex_unlock(&g_schema_lock);
     pthread_mutex_lock(&g_stmts_lock);
     for (CachedStmt &c : g_stmts) {
         if (c.db != db || !c.st)
@@ -212,13 +375,69 @@ void drop_stmts(sqlite3 *db, bool finalize)
     pthread_mutex_unlock(&g_stmts_lock);
 }
 
+bool memo_get(sqlite3 *db, const char *table, int32_t key, void *rec, uint32_t size, int *result)
+{
+    if (sqlite3_get_autocommit(db))
+        return false;
+    pthread_mutex_lock(&g_memo_lock);
+    const MemoRow *m = memo_find(db, table, key);
+    bool hit = m && m->size == size;
+    if (hit) {
+        if (m->stored)
+            memcpy(rec, m->rec, size);
+        *result = m->stored ? 1 : 0;
+    }
+    pthread_mutex_unlock(&g_memo_lock);
+    return hit;
+}
+
+void memo_put(sqlite3 *db, const char *table, int32_t key, const void *rec, uint32_t size, bool stored)
+{
+    if (sqlite3_get_autocommit(db) || strlen(table) >= sizeof g_memo[0].table)
+        return;
+    pthread_mutex_lock(&g_memo_lock);
+    MemoRow *m = memo_find(db, table, key);
+    if (!m) {
+        m = &g_memo[g_memo_next];
+        g_memo_next = (g_memo_next + 1) % kMemoRows;
+        m->db = nullptr;
+    }
+    if (stored && m->cap < size) {
+        void *p = realloc(m->rec, size);
+        if (!p) {
+            m->db = nullptr;
+            pthread_mutex_unlock(&g_memo_lock);
+            return;
+        }
+        m->rec = static_cast<unsigned char *>(p);
+        m->cap = size;
+    }
+    if (stored)
+        memcpy(m->rec, rec, size);
+    m->db = db;
+    m->key = key;
+    m->stored = stored;
+    m->size = size;
+    snprintf(m->table, sizeof m->table, "%s", table);
+    pthread_mutex_unlock(&g_memo_lock);
+}
+
+void memo_forget(sqlite3 *db, const char *table, int32_t key)
+{
+    pthread_mutex_lock(&g_memo_lock);
+    if (MemoRow *m = memo_find(db, table, key))
+        m->db = nullptr;
+    pthread_mutex_unlock(&g_memo_lock);
+}
+
 sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
 {
-    size_t len = strlen(sql);
+    size_t len = 0;
+    uint32_t hash = sql_hash(sql, &len);
     pthread_mutex_lock(&g_stmts_lock);
     CachedStmt *free_slot = nullptr;
     for (CachedStmt &c : g_stmts) {
-        if (c.st && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
+        if (c.st && c.hash == hash && c.db == db && !c.busy && strcmp(c.sql, sql) == 0) {
             c.busy = true;
             pthread_mutex_unlock(&g_stmts_lock);
             return c.st;
@@ -231,6 +450,7 @@ sqlite3_stmt *take_stmt(sqlite3 *db, const char *sql)
     if (free_slot) {
         free_slot->db = db;
         free_slot->busy = true;
+        free_slot->hash = hash;
         memcpy(free_slot->sql, sql, len + 1);
     }
     pthread_mutex_unlock(&g_stmts_lock);
@@ -290,6 +510,10 @@ Txn::Txn(sqlite3 *db)
     : db_(db), nested_(db && !sqlite3_get_autocommit(db)),
       begun_(db && exec(db, nested_ ? "SAVEPOINT txn" : "BEGIN IMMEDIATE"))
 {
+    // Nothing is carried over from an earlier transaction (one that SQLite
+    // rolled back by itself, on a full disk, never reached our rollback).
+    if (begun_ && !nested_)
+        end_pending(db_, false);
 }
 
 Txn::~Txn()
@@ -302,6 +526,7 @@ Txn::~Txn()
     } else {
         exec(db_, "ROLLBACK");
     }
+    end_pending(db_, false);
 }
 
 bool Txn::commit()
@@ -311,27 +536,19 @@ bool Txn::commit()
     if (!exec(db_, nested_ ? "RELEASE txn" : "COMMIT"))
         return false;    // still open: the destructor rolls back
     begun_ = false;
+    if (!nested_)
+        end_pending(db_, true);
     return true;
-}
-
-void table_committed(sqlite3 *db, const char *table)
-{
-    if (!sqlite3_get_autocommit(db) || strlen(table) >= sizeof g_known[0].name || table_known(db, table))
-        return;
-    pthread_mutex_lock(&g_conns_lock);
-    for (KnownTable &t : g_known) {
-        if (!t.db) {
-            t.db = db;
-            snprintf(t.name, sizeof t.name, "%s", table);
-            break;
-        }
-    }
-    pthread_mutex_unlock(&g_conns_lock);
 }
 
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table)
 {
-    return table_known(db, table) || make_table(db, k, table);
+    if (table_known(db, table))
+        return true;
+    if (!make_table(db, k, table))
+        return false;
+    note_table(db, table);
+    return true;
 }
 
 sqlite3 *open_store(const char *path)
@@ -432,6 +649,8 @@ Batch::Batch(const char *path)
     : db_(open_store(path)), nested_(db_ && !sqlite3_get_autocommit(db_)),
       begun_(db_ && exec(db_, nested_ ? "SAVEPOINT batch" : "BEGIN IMMEDIATE"))
 {
+    if (begun_ && !nested_)
+        detail::end_pending(db_, false);
 }
 
 Batch::~Batch()
@@ -444,6 +663,7 @@ Batch::~Batch()
     } else {
         exec(db_, "ROLLBACK");
     }
+    detail::end_pending(db_, false);
 }
 
 bool Batch::commit()
@@ -451,6 +671,8 @@ bool Batch::commit()
     if (!begun_ || !exec(db_, nested_ ? "RELEASE batch" : "COMMIT"))
         return false;
     begun_ = false;
+    if (!nested_)
+        detail::end_pending(db_, true);
     return true;
 }
 
@@ -479,13 +701,12 @@ sqlite3 *open_for(const char *path, const Kind &k, const char *table, uint32_t s
 
 bool table_exists(sqlite3 *db, const char *table)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &st, nullptr) !=
-        SQLITE_OK)
+    sqlite3_stmt *st = detail::take_stmt(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    if (!st)
         return false;
     sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
     bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
     return found;
 }
 
@@ -507,38 +728,62 @@ bool fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
     return ok;
 }
 
-// Prepares a statement on a table (its "%s" is the table's name); a failure
-// on a family table that has not been made yet is "no rows" (*missing set),
-// any other failure is an error.
+// The kept statement on a table (its "%s" is the table's name), given back
+// with detail::give_stmt; a failure on a family table that has not been
+// made yet is "no rows" (*missing set), any other failure is an error.
+//
+// A family table not made yet is common (pages read the actions of every
+// event kind), and finding that out through a failing statement and a
+// search of the schema table cost more than the rest of a read. When the
+// schema in memory lacks the table and the file's schema has not changed
+// since this process last found that schema current, it is missing.
 sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
 {
+    *missing = false;
+    int version = -1;
+    if (!detail::in_schema(db, table)) {
+        version = detail::schema_version(db);
+        if (version >= 0 && version == detail::schema_seen(db)) {
+            *missing = true;
+            return nullptr;
+        }
+    }
     char sql[200];
     snprintf(sql, sizeof sql, sql_of_table, table);
-    sqlite3_stmt *st = nullptr;
-    *missing = false;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    sqlite3_stmt *st = detail::take_stmt(db, sql);
+    if (st)
         return st;
-    sqlite3_finalize(st);
+    // The failed statement has brought the schema in memory up to date.
     *missing = !table_exists(db, table);
+    if (*missing && version >= 0)
+        detail::set_schema_seen(db, version);
     return nullptr;
 }
 
-// Reads one row into rec inside an open connection: 1 found, 0 missing, -1.
+// Reads one row into rec (zero-filled, key member set) inside an open
+// connection: 1 found, 0 missing, -1.
 int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void *rec)
 {
+    int result = -1;
+    if (detail::memo_get(db, table, key, rec, k.size, &result))
+        return result;
     bool missing = false;
     sqlite3_stmt *st = prepare_on(db, "SELECT data FROM \"%s\" WHERE key = ?", table, &missing);
-    if (!st)
+    if (!st) {
+        if (missing)
+            detail::memo_put(db, table, key, rec, k.size, false);
         return missing ? 0 : -1;
+    }
     sqlite3_bind_int(st, 1, key);
     int rc = sqlite3_step(st);
-    int result = -1;
     if (rc == SQLITE_ROW) {
         result = fill_record(k, st, 0, rec, key) ? 1 : -1;
     } else if (rc == SQLITE_DONE) {
         result = 0;
     }
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
+    if (result >= 0)
+        detail::memo_put(db, table, key, rec, k.size, result == 1);
     return result;
 }
 
@@ -570,7 +815,7 @@ int walk(sqlite3 *db, const Kind &k, const char *table, void *rec, size_t stride
             break;
         }
     }
-    sqlite3_finalize(st);
+    detail::give_stmt(st);
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
@@ -595,54 +840,71 @@ int free_key(sqlite3 *db, const Kind &k, const char *table, void *rec, bool (*in
     return found;
 }
 
-// Stores records in one table, in their compact form, with its two
-// statements prepared once for all the rows of a copy. A row that already
-// holds the same blob is left alone (a record always packs to the same
-// bytes): saving a page unchanged, or copying settings to channels that
-// have them, then writes nothing to the flash. A row of the old raw form
-// differs, so it is written compact.
+// Stores records in one table, in their compact form, with statements
+// prepared once for all the rows of a copy (and kept for later calls). A
+// row that already holds the same blob is left alone (a record always packs
+// to the same bytes): saving a page unchanged, or copying settings to
+// channels that have them, writes nothing to the flash. A row of the old
+// raw form differs, so it is written compact.
+//
+// One statement does it: it inserts a new row, and updates an existing one
+// only where its bytes differ. Where that statement cannot be made (the
+// table is not a plain table), the same is done in two steps: a look at the
+// stored row, then the row put in place unless it held the same bytes.
 class RowWriter {
 public:
-    RowWriter(sqlite3 *db, const char *table)
+    RowWriter(sqlite3 *db, const char *table) : db_(db), table_(table)
     {
-        char sql[160];
+        char sql[256];
+        snprintf(sql, sizeof sql,
+                 "INSERT INTO \"%s\" (key, data) VALUES (?, ?) "
+                 "ON CONFLICT (key) DO UPDATE SET data = excluded.data WHERE data IS NOT excluded.data",
+                 table);
+        put_ = detail::take_stmt(db, sql);
+        if (put_)
+            return;
         snprintf(sql, sizeof sql, "SELECT 1 FROM \"%s\" WHERE key = ? AND data = ?", table);
         same_ = detail::take_stmt(db, sql);
         snprintf(sql, sizeof sql, "INSERT OR REPLACE INTO \"%s\" (key, data) VALUES (?, ?)", table);
-        insert_ = detail::take_stmt(db, sql);
-        ok_ = same_ && insert_;
+        put_ = detail::take_stmt(db, sql);
     }
     ~RowWriter()
     {
+        detail::give_stmt(put_);
         detail::give_stmt(same_);
-        detail::give_stmt(insert_);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
     bool put(int32_t key, const void *rec, uint32_t size)
     {
-        if (!ok_)
+        if (!put_)
             return false;
         size_t n = 0;
         const void *packed = blob::pack(rec, size, &n);
-        return packed && put_packed(key, packed, n);
+        return packed && put_packed(key, rec, size, packed, n);
     }
 
-    // A blob from blob::pack, put as it is.
-    bool put_packed(int32_t key, const void *packed, size_t n)
+    // The record and its blob from blob::pack, put as it is.
+    bool put_packed(int32_t key, const void *rec, uint32_t size, const void *packed, size_t n)
     {
-        if (!ok_)
+        if (!put_)
             return false;
-        if (step(same_, key, packed, n) == SQLITE_ROW)
-            return true;
-        return step(insert_, key, packed, n) == SQLITE_DONE;
+        bool ok = (same_ && step(same_, key, packed, n) == SQLITE_ROW) || step(put_, key, packed, n) == SQLITE_DONE;
+        if (ok && remember_)
+            detail::memo_put(db_, table_, key, rec, size, true);
+        else
+            detail::memo_forget(db_, table_, key);
+        return ok;
     }
+
+    // The rows of a copy are not kept for reading again (one record
+    // remembered per channel would cost more than it saves).
+    void remember(bool on) { remember_ = on; }
 
 private:
     static int step(sqlite3_stmt *st, int32_t key, const void *data, size_t size)
     {
-        sqlite3_reset(st);
         sqlite3_bind_int(st, 1, key);
         sqlite3_bind_blob(st, 2, data, static_cast<int>(size), SQLITE_STATIC);
         int rc = sqlite3_step(st);
@@ -650,9 +912,11 @@ private:
         return rc;
     }
 
-    sqlite3_stmt *same_ = nullptr;
-    sqlite3_stmt *insert_ = nullptr;
-    bool ok_ = false;
+    sqlite3 *db_;
+    const char *table_;
+    bool remember_ = true;
+    sqlite3_stmt *put_ = nullptr;
+    sqlite3_stmt *same_ = nullptr;    // only for the two-step way
 };
 
 // One write transaction on one table: begun, a family's table made when it
@@ -660,24 +924,20 @@ private:
 class TableWrite {
 public:
     TableWrite(sqlite3 *db, const Kind &k, const char *table)
-        : db_(db), table_(table), txn_(db), made_(txn_.ok() && (k.table || detail::ensure_table(db, k, table))),
+        : txn_(db), made_(txn_.ok() && (k.table || detail::ensure_table(db, k, table))),
           rows_(db, table)
     {
     }
     bool ok() const { return made_; }
+    void remember(bool on) { rows_.remember(on); }
     bool put(int32_t key, const void *rec, uint32_t size) { return made_ && rows_.put(key, rec, size); }
-    bool put_packed(int32_t key, const void *packed, size_t n) { return made_ && rows_.put_packed(key, packed, n); }
-    bool commit()
+    bool put_packed(int32_t key, const void *rec, uint32_t size, const void *packed, size_t n)
     {
-        if (!made_ || !txn_.commit())
-            return false;
-        detail::table_committed(db_, table_);
-        return true;
+        return made_ && rows_.put_packed(key, rec, size, packed, n);
     }
+    bool commit() { return made_ && txn_.commit(); }
 
 private:
-    sqlite3 *db_;
-    const char *table_;
     Txn txn_;
     bool made_;
     RowWriter rows_;
@@ -796,13 +1056,14 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
     bool ok = false;
     {
         TableWrite w(db, k, t);
+        w.remember(false);
         ok = w.ok();
         for (int32_t chn = 0; ok && chn < 64; chn++) {
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
                 continue;
             if (same_each) {
-                ok = w.put_packed(key, packed, packed_size);
+                ok = w.put_packed(key, rec, size, packed, packed_size);
                 continue;
             }
             memcpy(buf, rec, size);
@@ -870,6 +1131,7 @@ int erase_raw(const char *path, const Kind &k, const char *table, int32_t key)
         ok = sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
+    detail::memo_forget(db, t, key);
     return ok && txn.commit() ? 0 : -1;
 }
 
@@ -892,6 +1154,7 @@ int set_column_int(const char *path, const char *table, const char *column, int3
     bool ok = false;
     {
         TableWrite w(db, *k, table);
+        w.remember(false);
         ok = w.ok();
         for (int32_t key = 0; ok && key < 64; key++) {
             if (!(mask >> key & 1u) || !key_in_range(*k, key))

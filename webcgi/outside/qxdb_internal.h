@@ -30,15 +30,21 @@ private:
 
 // Creates a kind's table and notes its record type in qxdb_kinds, unless
 // they are there already: a table seen registered is not looked at again by
-// this process, and a present one is never written again.
+// this process (nor later in the same transaction), and a present one is
+// never written again. Call it inside a Txn or Batch.
 bool ensure_table(sqlite3 *db, const Kind &k, const char *table);
-// After a commit: the family table the commit made or found stays known to
-// this process (unless an outer Batch can still undo it).
-void table_committed(sqlite3 *db, const char *table);
 
 // The kind of an existing table: a fixed kind by name, or the family that
 // the table was made for; nullptr for a table the store does not know.
 const Kind *kind_of_table(sqlite3 *db, const char *table);
+
+// Records read or written inside the connection's open transaction, kept
+// until it ends (or any part of it is rolled back): memo_get fills rec (size
+// bytes) and *result (1 stored, 0 no such row) when it has the row; outside
+// a transaction it has none and memo_put keeps nothing.
+bool memo_get(sqlite3 *db, const char *table, int32_t key, void *rec, uint32_t size, int *result);
+void memo_put(sqlite3 *db, const char *table, int32_t key, const void *rec, uint32_t size, bool stored);
+void memo_forget(sqlite3 *db, const char *table, int32_t key);
 
 // Runs a statement without results; true on success.
 bool exec(sqlite3 *db, const char *sql);

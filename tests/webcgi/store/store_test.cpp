@@ -572,6 +572,98 @@ TEST_F(Store, BatchCommitsAllOrNothing)
     EXPECT_EQ(get_param_int(CONFIG_DB_PATH, "after_inner", 0), 1);
 }
 
+// A family table made inside a batch goes with it when the batch (or the
+// inner part that made it) is rolled back: a later write makes it again.
+TEST_F(Store, FamilyTableOfARolledBackBatchIsMadeAgain)
+{
+    const char *table = "motion_http_notification_params";
+    HttpNotificationParams h{};
+    h.channel = 2;
+    copy_text(h.url, "http://x/");
+    {
+        qxdb::Batch batch(CONFIG_DB_PATH);
+        ASSERT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        ASSERT_EQ(copy_http_notification_params(CONFIG_DB_PATH, table, &h, 0x18), 0);
+    }
+    EXPECT_EQ(query_int(std::string("SELECT count(*) FROM sqlite_master WHERE name='") + table + "'"), 0);
+    {
+        qxdb::Batch outer(CONFIG_DB_PATH);
+        {
+            qxdb::Batch inner(CONFIG_DB_PATH);
+            ASSERT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        }
+        EXPECT_EQ(write_http_notification_params(CONFIG_DB_PATH, table, &h), 0);
+        EXPECT_EQ(copy_http_notification_params(CONFIG_DB_PATH, table, &h, 0x8), 0);
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(rows(table), 2);
+    EXPECT_EQ(query_int(std::string("SELECT count(*) FROM qxdb_kinds WHERE name='") + table + "'"), 1);
+    HttpNotificationParams r{};
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, table, &r, 3), 0);
+    EXPECT_STREQ(r.url, "http://x/");
+    EXPECT_EQ(r.channel, 3);
+}
+
+// Inside a batch a record read again comes from memory: it must follow the
+// batch's own writes and forget what a rolled-back part wrote.
+TEST_F(Store, ReadsInsideABatchFollowItsWritesAndRollbacks)
+{
+    MotionRecord m{};
+    m.chnid = 1;
+    m.sensitivity = 3;
+    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
+    MotionRecord r{};
+    {
+        qxdb::Batch outer(CONFIG_DB_PATH);
+        ASSERT_EQ(read_motion(CONFIG_DB_PATH, &r, 1), 0);
+        EXPECT_EQ(r.sensitivity, 3);
+        {
+            qxdb::Batch inner(CONFIG_DB_PATH);
+            m.sensitivity = 7;
+            ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
+            ASSERT_EQ(read_motion(CONFIG_DB_PATH, &r, 1), 0);
+            EXPECT_EQ(r.sensitivity, 7);
+            ASSERT_EQ(copy_motions(CONFIG_DB_PATH, &m, 0x2ull), 0);
+        }
+        ASSERT_EQ(read_motion(CONFIG_DB_PATH, &r, 1), 0);
+        EXPECT_EQ(r.sensitivity, 3) << "the rolled-back write is gone";
+        m.sensitivity = 5;
+        ASSERT_EQ(copy_motions(CONFIG_DB_PATH, &m, 0x2ull), 0);
+        ASSERT_EQ(read_motion(CONFIG_DB_PATH, &r, 1), 0);
+        EXPECT_EQ(r.sensitivity, 5) << "a copy replaces what was read before";
+        EXPECT_TRUE(outer.commit());
+    }
+    ASSERT_EQ(read_motion(CONFIG_DB_PATH, &r, 1), 0);
+    EXPECT_EQ(r.sensitivity, 5);
+}
+
+// A family table that another process makes after this one found it
+// missing is read, rows and all.
+TEST_F(Store, FamilyTableMadeByAnotherProcessIsFound)
+{
+    const char *table = "motion_http_notification_params";
+    HttpNotificationParams h{};
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, table, &h, 2), 0);
+    EXPECT_EQ(h.url[0], '\0');
+    // A row in the raw form of older stores, put there behind the store's back.
+    HttpNotificationParams other{};
+    other.channel = 2;
+    copy_text(other.url, "http://z/");
+    sqlite3 *db = raw();
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE motion_http_notification_params (key INTEGER PRIMARY KEY, data BLOB)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO motion_http_notification_params VALUES (2, ?)", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(st, 1, &other, sizeof other, SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, table, &h, 2), 0);
+    EXPECT_STREQ(h.url, "http://z/");
+}
+
 } // namespace
 
 namespace {
