@@ -185,16 +185,27 @@ static void rm_rf(const std::string &path)
     }
 }
 
-Bytes read_host_file(const std::string &path)
+namespace {
+
+// Everything left to read from a stream.
+Bytes read_stream(FILE *f)
 {
     Bytes out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         out.append(buf, n);
+    return out;
+}
+
+} // namespace
+
+Bytes read_host_file(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return Bytes();
+    Bytes out = read_stream(f);
     fclose(f);
     return out;
 }
@@ -211,14 +222,10 @@ void write_host_file(const std::string &path, const Bytes &data)
 
 std::string command_output(const std::string &cmd)
 {
-    std::string out;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+        return std::string();
+    std::string out = read_stream(p);
     pclose(p);
     return out;
 }
