@@ -12,12 +12,21 @@ namespace {
 
 constexpr unsigned char kMark[3] = {0xFF, 'Q', 'Z'};
 constexpr unsigned char kFormZstd = 1;
+constexpr unsigned char kFormRuns = 2;
 // Level 1: records are runs of zeros with a few values, where higher levels
 // gain a byte or two for several times the time (a copy packs 63 records).
 constexpr int kLevel = 1;
 
 // The frame magic, as it lies in a blob (little-endian 0xFD2FB528).
 constexpr unsigned char kFrameMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+
+// Form 2: its magic where a frame would start (no text and no small number
+// holds these bytes, so a raw record of an older store is not taken for
+// one), then the checksum, then the runs.
+constexpr unsigned char kRunsMagic[4] = {0x5A, 0x2A, 0x4D, 0x18};
+constexpr size_t kRunsStart = kHeaderSize + 8;
+// A record whose runs take more than this packs as a zstd frame.
+constexpr size_t kRunsMax = 64;
 
 uint32_t get32(const unsigned char *p)
 {
@@ -83,13 +92,138 @@ bool reserve(unsigned char **buf, size_t *have, size_t need)
     return true;
 }
 
-// A compact blob: marked, or (mark damaged) holding a frame where the
-// frame of a compact blob starts.
+// A compact blob: marked, or (mark damaged) holding a frame or runs where
+// those of a compact blob start.
 bool is_compact(const unsigned char *b, size_t n)
 {
     if (n >= sizeof kMark && memcmp(b, kMark, sizeof kMark) == 0)
         return true;
-    return n >= kHeaderSize + sizeof kFrameMagic && memcmp(b + kHeaderSize, kFrameMagic, sizeof kFrameMagic) == 0;
+    return n >= kHeaderSize + 4 && (memcmp(b + kHeaderSize, kFrameMagic, sizeof kFrameMagic) == 0 ||
+                                    memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) == 0);
+}
+
+// ---- Form 2: the runs of an all but empty record ----------------------------
+
+uint32_t fnv1a(uint32_t h, const unsigned char *p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+// The checksum of a form-2 blob of n bytes: its record size and its runs.
+uint32_t runs_checksum(const unsigned char *b, size_t n)
+{
+    return fnv1a(fnv1a(2166136261u, b + 4, 4), b + kRunsStart, n - kRunsStart);
+}
+
+size_t leb_size(uint32_t v)
+{
+    size_t n = 1;
+    while (v >>= 7)
+        n++;
+    return n;
+}
+
+unsigned char *put_leb(unsigned char *p, uint32_t v)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(v);
+    return p;
+}
+
+bool get_leb(const unsigned char **p, const unsigned char *end, uint32_t *v)
+{
+    uint64_t x = 0;
+    for (int shift = 0; shift < 35 && *p < end; shift += 7) {
+        unsigned char c = *(*p)++;
+        x |= static_cast<uint64_t>(c & 0x7F) << shift;
+        if (!(c & 0x80)) {
+            *v = static_cast<uint32_t>(x);
+            return x <= UINT32_MAX;
+        }
+    }
+    return false;
+}
+
+// The first byte at or after `from` that is not zero, or size.
+uint32_t next_set(const unsigned char *r, uint32_t from, uint32_t size)
+{
+    uint32_t i = from;
+    for (; i < size && (i & 7); i++)
+        if (r[i])
+            return i;
+    for (; size - i >= 8; i += 8) {
+        uint64_t w;
+        memcpy(&w, r + i, sizeof w);
+        if (w)
+            break;
+    }
+    for (; i < size; i++)
+        if (r[i])
+            return i;
+    return size;
+}
+
+// Writes the runs of r to out (kRunsMax bytes) and sets *n to their length;
+// false when they take more. A stretch of one or two zeros stays inside its
+// run: a new run would cost as much.
+bool make_runs(const unsigned char *r, uint32_t size, unsigned char *out, size_t *n)
+{
+    unsigned char *p = out;
+    uint32_t done = 0;
+    for (uint32_t at = next_set(r, 0, size); at < size; at = next_set(r, done, size)) {
+        uint32_t end = at;
+        while (end < size) {
+            if (r[end]) {
+                end++;
+                continue;
+            }
+            uint32_t z = end;
+            while (z < size && z - end < 3 && !r[z])
+                z++;
+            if (z == size || z - end == 3)
+                break;
+            end = z;
+        }
+        uint32_t gap = at - done, len = end - at;
+        if (static_cast<size_t>(p - out) + leb_size(gap) + leb_size(len) + len > kRunsMax)
+            return false;
+        p = put_leb(put_leb(p, gap), len);
+        memcpy(p, r + at, len);
+        p += len;
+        done = end;
+    }
+    *n = static_cast<size_t>(p - out);
+    return true;
+}
+
+// Fills rec (size bytes, all zeros) from the runs of a form-2 blob whose
+// record is raw_size bytes; runs past rec's end are checked, not copied.
+bool unpack_runs(const unsigned char *b, size_t n, uint32_t raw_size, unsigned char *rec, uint32_t size)
+{
+    if (n < kRunsStart || memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) != 0 ||
+        get32(b + kHeaderSize + 4) != runs_checksum(b, n))
+        return false;
+    const unsigned char *p = b + kRunsStart, *end = b + n;
+    uint64_t at = 0;
+    while (p < end) {
+        uint32_t gap = 0, len = 0;
+        if (!get_leb(&p, end, &gap) || !get_leb(&p, end, &len) || len == 0 ||
+            static_cast<size_t>(end - p) < len)
+            return false;
+        at += gap;
+        if (at + len > raw_size)
+            return false;
+        if (at < size)
+            memcpy(rec + at, p, at + len <= size ? len : size - at);
+        p += len;
+        at += len;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,6 +272,18 @@ const void *pack(const void *rec, uint32_t size, size_t *packed_size)
         *packed_size = r->packed_size;
         return r->packed;
     }
+    size_t runs = 0;
+    if (!reserve(&c.out, &c.out_size, kRunsStart + kRunsMax))
+        return nullptr;
+    if (make_runs(static_cast<const unsigned char *>(rec), size, c.out + kRunsStart, &runs)) {
+        memcpy(c.out, kMark, sizeof kMark);
+        c.out[3] = kFormRuns;
+        put32(c.out + 4, size);
+        memcpy(c.out + kHeaderSize, kRunsMagic, sizeof kRunsMagic);
+        *packed_size = kRunsStart + runs;
+        put32(c.out + kHeaderSize + 4, runs_checksum(c.out, *packed_size));
+        return c.out;
+    }
     if (!c.cctx) {
         c.cctx = ZSTD_createCCtx();
         if (!c.cctx || ZSTD_isError(ZSTD_CCtx_setParameter(c.cctx, ZSTD_c_compressionLevel, kLevel)) ||
@@ -170,12 +316,17 @@ bool stored_size(const void *blob, size_t n, uint32_t *size)
         *size = static_cast<uint32_t>(n);
         return n <= kMaxRecordSize;
     }
-    if (n < kHeaderSize + sizeof kFrameMagic || memcmp(b, kMark, sizeof kMark) != 0 || b[3] != kFormZstd)
+    if (n < kHeaderSize + 4 || memcmp(b, kMark, sizeof kMark) != 0)
         return false;
     uint32_t claimed = get32(b + 4);
-    unsigned long long in_frame = ZSTD_getFrameContentSize(b + kHeaderSize, n - kHeaderSize);
-    if (claimed > kMaxRecordSize || in_frame != claimed)
+    if (claimed > kMaxRecordSize)
         return false;
+    if (b[3] == kFormZstd) {
+        if (ZSTD_getFrameContentSize(b + kHeaderSize, n - kHeaderSize) != claimed)
+            return false;
+    } else if (b[3] != kFormRuns || n < kRunsStart || memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) != 0) {
+        return false;
+    }
     *size = claimed;
     return true;
 }
@@ -192,6 +343,12 @@ bool unpack(const void *blob, size_t n, void *rec, uint32_t size)
     if (!is_compact(b, n)) {
         memcpy(rec, b, raw_size < size ? raw_size : size);
         return true;
+    }
+    if (b[3] == kFormRuns) {
+        if (unpack_runs(b, n, raw_size, static_cast<unsigned char *>(rec), size))
+            return true;
+        memset(rec, 0, size);
+        return false;
     }
     Codec &c = t_codec;
     if (!c.dctx && !(c.dctx = ZSTD_createDCtx()))

@@ -1,15 +1,23 @@
 // The stored form of a record blob.
 //
 // Records are mostly zeros (a weekly schedule fills a few of its 48
-// segments a day), so the store keeps each one compressed:
+// segments a day), so the store keeps each one compact:
 //     0  0xFF 'Q' 'Z'          mark of the compact form
-//     3  form: 1 = zstd frame (with its content checksum)
+//     3  form: 1 = zstd frame (with its content checksum), 2 = runs
 //     4  record size in bytes, 32-bit little-endian
-//     8  the frame
+//     8  form 1: the frame
+//        form 2: 5A 2A 4D 18, a 32-bit FNV-1a checksum of bytes 4-7 and
+//        of the runs, then the runs: each the count of zero bytes before
+//        it and its length (LEB128 each), then its bytes; the record is
+//        zero past the last run
+// A record that is all but empty (the usual row of a copy: a key or two
+// set) takes form 2: zstd spends more on building its tables for one
+// frame than on the record itself. Either form packs the same record to
+// the same bytes.
 // A blob without the mark is a record as it is in memory, the form stores
 // made by earlier programs hold; it reads as it always did and is written
 // compact the next time it is written. A blob with the mark, or with a
-// frame where the frame of a compact blob starts, must decode whole and
+// frame or runs where those of a compact blob start, must decode whole and
 // check out, or the read fails: a damaged row never reads as a record.
 #pragma once
 

@@ -943,6 +943,71 @@ private:
     RowWriter rows_;
 };
 
+// ---- Empty records in family tables not made yet -----------------------------
+//
+// Pages save and copy the actions of every event kind and region, most of
+// them never set: a record that reads the same as no row at all (zeros but
+// for the key member), written to a family table that has not been made,
+// leaves the table unmade and writes nothing. Only families: their rows are
+// read one by one, where a missing row and a missing table read alike.
+
+bool zero_bytes(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, sizeof w);
+        if (w)
+            return false;
+    }
+    for (; i < n; i++)
+        if (p[i])
+            return false;
+    return true;
+}
+
+bool reads_as_absent(const Kind &k, const void *rec, int32_t key)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(rec);
+    if (!(k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + sizeof key <= k.size))
+        return zero_bytes(p, k.size);
+    int32_t v = 0;
+    memcpy(&v, p + k.key_offset, sizeof v);
+    size_t after = static_cast<size_t>(k.key_offset) + sizeof v;
+    return v == key && zero_bytes(p, static_cast<size_t>(k.key_offset)) && zero_bytes(p + after, k.size - after);
+}
+
+// Whether a family table has not been made; asked inside a write
+// transaction, the answer holds until it ends.
+bool family_missing(sqlite3 *db, const char *table)
+{
+    if (detail::table_known(db, table) || detail::in_schema(db, table))
+        return false;
+    int version = detail::schema_version(db);
+    if (version >= 0 && version == detail::schema_seen(db))
+        return true;
+    bool missing = !table_exists(db, table);
+    if (missing && version >= 0)
+        detail::set_schema_seen(db, version);
+    return missing;
+}
+
+// Runs put (which writes inside a nested TableWrite) unless every record
+// it would write reads as absent (`empty`) and the kind's family table is
+// not made: then nothing is written. 0, or -1.
+template <typename Put>
+int put_unless_empty(sqlite3 *db, const Kind &k, const char *table, bool empty, Put put)
+{
+    if (k.table || !empty)
+        return put() ? 0 : -1;
+    Txn txn(db);
+    if (!txn.ok())
+        return -1;
+    if (family_missing(db, table))
+        return txn.commit() ? 0 : -1;
+    return put() && txn.commit() ? 0 : -1;
+}
+
 } // namespace
 
 bool valid_table_name(const char *table)
@@ -1022,8 +1087,10 @@ int write_raw(const char *path, const Kind &k, const char *table, int32_t key, c
     sqlite3 *db = open_store(path);
     if (!db)
         return -1;
-    TableWrite w(db, k, t);
-    return w.put(key, rec, size) && w.commit() ? 0 : -1;
+    return put_unless_empty(db, k, t, reads_as_absent(k, rec, key), [&] {
+        TableWrite w(db, k, t);
+        return w.put(key, rec, size) && w.commit();
+    });
 }
 
 int copy_raw(const char *path, const Kind &k, const char *table, const void *rec, uint32_t size, uint64_t mask,
@@ -1053,31 +1120,38 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
         }
         memcpy(packed, p, packed_size);
     }
-    bool ok = false;
-    {
-        TableWrite w(db, k, t);
-        w.remember(false);
-        ok = w.ok();
-        for (int32_t chn = 0; ok && chn < 64; chn++) {
+    // Every record the copy would write, as it would be written.
+    auto each = [&](auto visit) {
+        for (int32_t chn = 0; chn < 64; chn++) {
             int32_t key = key_base + chn;
             if (!(mask >> chn & 1u) || !key_in_range(k, key))
                 continue;
-            if (same_each) {
-                ok = w.put_packed(key, rec, size, packed, packed_size);
-                continue;
+            if (!same_each) {
+                memcpy(buf, rec, size);
+                if (fix)
+                    fix(buf, chn);
+                else
+                    set_key(k, buf, key);
             }
-            memcpy(buf, rec, size);
-            if (fix)
-                fix(buf, chn);
-            else
-                set_key(k, buf, key);
-            ok = w.put(key, buf, size);
+            if (!visit(key, same_each ? rec : buf))
+                return false;
         }
-        ok = ok && w.commit();
-    }
+        return true;
+    };
+    bool empty = !k.table && (same_each ? reads_as_absent(k, rec, 0)
+                                        : each([&](int32_t key, const void *r) { return reads_as_absent(k, r, key); }));
+    int rc = put_unless_empty(db, k, t, empty, [&] {
+        TableWrite w(db, k, t);
+        w.remember(false);
+        return w.ok() &&
+               each([&](int32_t key, const void *r) {
+                   return same_each ? w.put_packed(key, r, size, packed, packed_size) : w.put(key, r, size);
+               }) &&
+               w.commit();
+    });
     free(packed);
     free(buf);
-    return ok ? 0 : -1;
+    return rc;
 }
 
 int first_free_raw(const char *path, const Kind &k, const char *table, void *rec, uint32_t size,

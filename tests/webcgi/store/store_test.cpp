@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "outside/qxdb.h"
+#include "outside/qxdb_blob.h"
 #include "outside/qxdb_store.h"
 #include "store_cut.h"
 
@@ -1066,58 +1067,178 @@ TEST_F(Store, RawRowsOfOlderStoresReadAndAreWrittenCompactOnce)
     EXPECT_EQ(change_counter(), before);
 }
 
-// A damaged compact row is a failed read: -1 and a zero record, for the
-// single read, the array read and the walk alike, never a record of
-// garbage; the other rows still read.
-TEST_F(Store, DamagedCompactRowsAreFailedReads)
+// Every record packs and unpacks to itself, whichever form it takes, and
+// reads as far as it goes into a record of another size.
+TEST(Blob, RecordsOfEveryShapeComeBackExactly)
 {
-    MotionRecord m = sample_motion(4);
-    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &m), 0);
-    MotionRecord other = sample_motion(6);
-    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &other), 0);
-    const std::string good = stored_blob(file(), "motion", 4);
-    ASSERT_GT(good.size(), 12u);
-    auto with = [&](size_t at, const std::string &bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
+    using Bytes = std::vector<unsigned char>;
+    auto round_trip = [](const Bytes &rec) {
+        size_t n = 0;
+        const void *p = qxdb::blob::pack(rec.data(), static_cast<uint32_t>(rec.size()), &n);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return -1;
+        std::string blob(static_cast<const char *>(p), n);
+        for (size_t size : {rec.size(), rec.size() / 2, rec.size() + 16}) {
+            Bytes back(size + 1, 0xEE);
+            EXPECT_TRUE(qxdb::blob::unpack(blob.data(), blob.size(), back.data(), static_cast<uint32_t>(size)));
+            for (size_t i = 0; i < size; i++)
+                if (back[i] != (i < rec.size() ? rec[i] : 0)) {
+                    ADD_FAILURE() << "unpacked into " << size << " bytes: byte " << i << " differs";
+                    break;
+                }
+            EXPECT_EQ(back[size], 0xEE) << "wrote past a record of " << size << " bytes";
+        }
+        return static_cast<int>(static_cast<unsigned char>(blob[3]));
+    };
+    auto with = [](size_t size, std::initializer_list<std::pair<size_t, unsigned char>> set) {
+        Bytes r(size, 0);
+        for (auto [at, v] : set)
+            r[at] = v;
+        return r;
+    };
     struct Case {
         const char *what;
-        std::string blob;
+        Bytes rec;
     } cases[] = {
-        {"form unknown", with(3, "\x02")},
-        {"size claims more", with(4, std::string("\xBD\x02\0\0", 4))},
-        {"size claims less", with(4, std::string("\x10\0\0\0", 4))},
-        {"size past any record", with(4, "\xFF\xFF\xFF\x7F")},
-        {"mark damaged, frame whole", with(0, std::string(1, '\0'))},
-        {"frame cut short", good.substr(0, good.size() - 5)},
-        {"header only", good.substr(0, 8)},
-        {"mark only", good.substr(0, 3)},
-        {"bytes after the frame", good + "x"},
-        {"checksum wrong", with(good.size() - 1, std::string(1, static_cast<char>(good.back() ^ 0x40)))},
-        {"frame magic damaged", with(8, "\x29")},
+        {"an empty weekly schedule", Bytes(sizeof(ScheduleRecord), 0)},
+        {"its last byte set", with(sizeof(ScheduleRecord), {{sizeof(ScheduleRecord) - 1, 0x80}})},
+        {"its first byte set", with(680, {{0, 1}})},
+        {"runs one, two and three zeros apart", with(680, {{10, 1}, {12, 2}, {15, 3}, {19, 4}, {679, 0xFF}})},
+        {"a key far in", with(70000, {{0x4000, 7}, {0x4001, 0}, {0x4002, 9}})},
+        {"every byte set", Bytes(700, 0x5A)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        put_blob(file(), "motion", 4, c.blob);
-        MotionRecord r;
-        memset(&r, 0xEE, sizeof r);
-        EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 4), -1);
-        EXPECT_TRUE(all_zero_from(r, sizeof r.chnid));
-        MotionRecord all[8];
-        int32_t n = 0;
-        EXPECT_EQ(qxdb::read_all(CONFIG_DB_PATH, qxdb::kMotion, all, 8, &n), -1);
-        EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 6), 0);
-        EXPECT_EQ(memcmp(&r, &other, sizeof r), 0);
+        round_trip(c.rec);
     }
 
-    // Any one byte changed anywhere: a failed read, or (a bit the frame
-    // does not use) exactly the record that was stored.
-    for (size_t at = 0; at < good.size(); at++) {
-        for (int flip : {0x01, 0x10, 0x80, 0xFF}) {
-            std::string bad = good;
-            bad[at] = static_cast<char>(bad[at] ^ flip);
-            put_blob(file(), "motion", 4, bad);
+    // More and more single bytes apart: the runs form, then zstd from some
+    // count on, and never back; every one comes back exactly.
+    int last = 2;
+    for (size_t set = 1; set <= 60; set++) {
+        SCOPED_TRACE(set);
+        Bytes r(680, 0);
+        for (size_t i = 0; i < set; i++)
+            r[i * 11] = static_cast<unsigned char>(i + 1);
+        int form = round_trip(r);
+        EXPECT_TRUE(form == 2 || form == 1);
+        EXPECT_FALSE(last == 1 && form == 2);
+        last = form;
+    }
+    EXPECT_EQ(last, 1) << "a record with many values set packs as a zstd frame";
+}
+
+// Records that read the same as no row (zeros but for the key member),
+// saved or copied to a family table not made yet, write nothing; once the
+// table is there, they are written like any other (a set row is emptied).
+TEST_F(Store, EmptyRecordsLeaveFamilyTablesUnmade)
+{
+    get_param_int(CONFIG_DB_PATH, "make", 0);
+    const char *http = "region9_http_notification_params", *sched = "region9_http_schedule",
+               *led = "region9_whiteled_params";
+    auto made = [&](const char *table) {
+        return query_int(std::string("SELECT count(*) FROM sqlite_master WHERE name='") + table + "'");
+    };
+    HttpNotificationParams h{};
+    h.channel = 3;
+    ScheduleRecord empty_week{};
+    WhiteLedParams w{};
+    uint32_t before = change_counter();
+    ASSERT_EQ(write_http_notification_params(CONFIG_DB_PATH, http, &h), 0);
+    ASSERT_EQ(copy_http_notification_params(CONFIG_DB_PATH, http, &h, ~0ull), 0);
+    ASSERT_EQ(write_http_notification_schedule(CONFIG_DB_PATH, sched, &empty_week, 3), 0);
+    ASSERT_EQ(copy_http_notification_schedules(CONFIG_DB_PATH, sched, &empty_week, ~0ull), 0);
+    ASSERT_EQ(write_whiteled_params_all(CONFIG_DB_PATH, led, 3, &w), 0);
+    ASSERT_EQ(copy_whiteled_params(CONFIG_DB_PATH, led, &w, ~0ull), 0);
+    EXPECT_EQ(change_counter(), before);
+    EXPECT_EQ(made(http) + made(sched) + made(led), 0);
+    HttpNotificationParams back;
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, http, &back, 5), 0);
+    EXPECT_EQ(back.channel, 5);
+    EXPECT_TRUE(all_zero_from(back, sizeof back.channel));
+
+    // A record with a value makes the table; emptying it again is written.
+    copy_text(h.url, "http://a/b");
+    ASSERT_EQ(copy_http_notification_params(CONFIG_DB_PATH, http, &h, 0x30), 0);
+    ScheduleRecord week = sample_schedule();
+    ASSERT_EQ(write_http_notification_schedule(CONFIG_DB_PATH, sched, &week, 4), 0);
+    EXPECT_EQ(made(http) + made(sched), 2);
+    h.url[0] = '\0';
+    ASSERT_EQ(copy_http_notification_params(CONFIG_DB_PATH, http, &h, 0x10), 0);
+    ASSERT_EQ(write_http_notification_schedule(CONFIG_DB_PATH, sched, &empty_week, 4), 0);
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, http, &back, 4), 0);
+    EXPECT_STREQ(back.url, "");
+    ASSERT_EQ(read_http_notification_params(CONFIG_DB_PATH, http, &back, 5), 0);
+    EXPECT_STREQ(back.url, "http://a/b");
+    ScheduleRecord sb;
+    ASSERT_EQ(read_http_notification_schedule(CONFIG_DB_PATH, sched, &sb, 4), 0);
+    EXPECT_EQ(memcmp(&sb, &empty_week, sizeof sb), 0);
+}
+
+// A damaged compact row is a failed read: -1 and a zero record, for the
+// single read, the array read and the walk alike, never a record of
+// garbage; the other rows still read. Both compact forms: the runs of an
+// all but empty record and the zstd frame of a fuller one.
+TEST_F(Store, DamagedCompactRowsAreFailedReads)
+{
+    MotionRecord sparse = sample_motion(4);
+    MotionRecord full = sample_motion(4);
+    for (size_t i = 0; i + 1 < sizeof full.motion_table; i++)
+        full.motion_table[i] = "0123456789abcdef"[i * 7 % 16];
+    MotionRecord other = sample_motion(6);
+    ASSERT_EQ(write_motion(CONFIG_DB_PATH, &other), 0);
+    for (const MotionRecord *m : {&sparse, &full}) {
+        SCOPED_TRACE(m == &sparse ? "runs" : "zstd frame");
+        ASSERT_EQ(write_motion(CONFIG_DB_PATH, m), 0);
+        const std::string good = stored_blob(file(), "motion", 4);
+        ASSERT_GT(good.size(), 16u);
+        ASSERT_EQ(good[3], m == &sparse ? '\x02' : '\x01') << "the record takes the form this case is for";
+        auto with = [&](size_t at, const std::string &bytes) {
+            return good.substr(0, at) + bytes + good.substr(at + bytes.size());
+        };
+        struct Case {
+            const char *what;
+            std::string blob;
+        } cases[] = {
+            {"form unknown", with(3, "\x03")},
+            {"the other form", with(3, m == &sparse ? "\x01" : "\x02")},
+            {"size claims more", with(4, std::string("\xBD\x02\0\0", 4))},
+            {"size claims less", with(4, std::string("\x10\0\0\0", 4))},
+            {"size past any record", with(4, "\xFF\xFF\xFF\x7F")},
+            {"mark damaged, rest whole", with(0, std::string(1, '\0'))},
+            {"cut short", good.substr(0, good.size() - 5)},
+            {"header only", good.substr(0, 8)},
+            {"mark only", good.substr(0, 3)},
+            {"bytes after the end", good + "x"},
+            {"last byte wrong", with(good.size() - 1, std::string(1, static_cast<char>(good.back() ^ 0x40)))},
+            {"magic after the header damaged", with(8, "\x29")},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            put_blob(file(), "motion", 4, c.blob);
             MotionRecord r;
-            int rc = read_motion(CONFIG_DB_PATH, &r, 4);
-            EXPECT_TRUE(rc == -1 || memcmp(&r, &m, sizeof r) == 0) << "byte " << at << " ^ " << flip;
+            memset(&r, 0xEE, sizeof r);
+            EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 4), -1);
+            EXPECT_TRUE(all_zero_from(r, sizeof r.chnid));
+            MotionRecord all[8];
+            int32_t n = 0;
+            EXPECT_EQ(qxdb::read_all(CONFIG_DB_PATH, qxdb::kMotion, all, 8, &n), -1);
+            EXPECT_EQ(read_motion(CONFIG_DB_PATH, &r, 6), 0);
+            EXPECT_EQ(memcmp(&r, &other, sizeof r), 0);
+        }
+
+        // Any one byte changed anywhere: a failed read, or (a bit the frame
+        // does not use) exactly the record that was stored.
+        for (size_t at = 0; at < good.size(); at++) {
+            for (int flip : {0x01, 0x10, 0x80, 0xFF}) {
+                std::string bad = good;
+                bad[at] = static_cast<char>(bad[at] ^ flip);
+                put_blob(file(), "motion", 4, bad);
+                MotionRecord r;
+                int rc = read_motion(CONFIG_DB_PATH, &r, 4);
+                EXPECT_TRUE(rc == -1 || memcmp(&r, m, sizeof r) == 0) << "byte " << at << " ^ " << flip;
+            }
         }
     }
 }
