@@ -237,6 +237,8 @@ void on_get_chn_alarm_in_cb(int count, const void *payload)
     memcpy(&st, payload, sizeof st);
     const int32_t chn = g_query_chn;
     const int32_t n = clamp_count(st.count, QXDB_CAM_ALARM_INS);
+    // The recorder's audio files are the same for every input: read once.
+    const uint32_t audio_mask = n > 0 ? get_audio_file_id_mask() : 0;
 
     json_object *arr = json_object_new_array();
     for (int32_t i = 0; i < n; i++) {
@@ -258,7 +260,7 @@ void on_get_chn_alarm_in_cb(int count, const void *payload)
         json_object_object_add(o, "audible", event_schedule_json(t.audible, chn));
         cgi_json_add_int(o, "interval", rec.interval);
         cgi_json_add_int(o, "audioId", rec.audio_id);
-        json_object_object_add(o, "audioIdMask", json_object_new_int64(get_audio_file_id_mask()));
+        json_object_object_add(o, "audioIdMask", json_object_new_int64(audio_mask));
         json_object_object_add(o, "email", event_schedule_json(t.email, chn));
         cgi_json_add_int(o, "email_interval", rec.email_interval);
         cgi_json_add_int(o, "email_pic_enable", rec.email_pic_enable);

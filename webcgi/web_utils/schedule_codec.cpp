@@ -6,24 +6,77 @@
 
 namespace {
 
+// A week in an answer is 8 days of 12 segment objects, and pages' weeks
+// repeat themselves: most segments are empty, days alike, and a page
+// answers several weeks. A repeated segment or day is the same json-c
+// object referenced again (json-c counts references and prints an object
+// wherever it stands), so an answer holds a few objects a week instead of
+// about 400 to build and free. The answer's text is the same.
+
+// A day of the camera-side form that holds no data answers its segments
+// as this one: "" "" 0.
+const ScheduleSegment kNoSegment{};
+
+const ScheduleSegment &shown(const ScheduleRecord &s, int d, int g, bool ipc)
+{
+    return ipc && s.day[d].valid == 0 ? kNoSegment : s.day[d].seg[g];
+}
+
+// Whether two segments answer the same text.
+bool same_segment(const ScheduleSegment &a, const ScheduleSegment &b)
+{
+    return a.action_type == b.action_type && strncmp(a.start_time, b.start_time, sizeof a.start_time) == 0 &&
+           strncmp(a.end_time, b.end_time, sizeof a.end_time) == 0;
+}
+
+json_object *segment_json(const ScheduleSegment &seg)
+{
+    json_object *o = json_object_new_object();
+    json_object_object_add(o, "startTime", codec::field_string(seg.start_time));
+    json_object_object_add(o, "endTime", codec::field_string(seg.end_time));
+    json_object_object_add(o, "actionType", json_object_new_int(seg.action_type));
+    return o;
+}
+
 json_object *build(const ScheduleRecord *s, bool ipc)
 {
     if (!s)
         return nullptr;
-    json_object *days = json_object_new_array();
+    // The distinct segments of this week so far, each with its object.
+    constexpr int kKept = 16;
+    struct Kept {
+        const ScheduleSegment *seg;
+        json_object *obj;
+    } kept[kKept];
+    int nkept = 0;
+    json_object *day_obj[SCHEDULE_DAYS] = {};
+    json_object *days = json_object_new_array_ext(SCHEDULE_DAYS);
     for (int d = 0; d < SCHEDULE_DAYS; d++) {
-        const ScheduleDay &day = s->day[d];
-        bool empty = ipc && day.valid == 0;
-        json_object *segs = json_object_new_array();
-        for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
-            const ScheduleSegment &seg = day.seg[g];
-            json_object *o = json_object_new_object();
-            json_object_object_add(o, "startTime", empty ? json_object_new_string("") : codec::field_string(seg.start_time));
-            json_object_object_add(o, "endTime", empty ? json_object_new_string("") : codec::field_string(seg.end_time));
-            json_object_object_add(o, "actionType", json_object_new_int(empty ? 0 : seg.action_type));
-            json_object_array_add(segs, o);
+        for (int e = 0; e < d && !day_obj[d]; e++) {
+            int g = 0;
+            while (g < SCHEDULE_PAGE_SEGMENTS && same_segment(shown(*s, d, g, ipc), shown(*s, e, g, ipc)))
+                g++;
+            if (g == SCHEDULE_PAGE_SEGMENTS)
+                day_obj[d] = json_object_get(day_obj[e]);
         }
-        json_object_array_add(days, segs);
+        if (!day_obj[d]) {
+            json_object *segs = json_object_new_array_ext(SCHEDULE_PAGE_SEGMENTS);
+            for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
+                const ScheduleSegment &seg = shown(*s, d, g, ipc);
+                json_object *o = nullptr;
+                for (int k = 0; k < nkept && !o; k++)
+                    if (same_segment(seg, *kept[k].seg))
+                        o = json_object_get(kept[k].obj);
+                if (!o) {
+                    o = segment_json(seg);
+                    if (nkept < kKept)
+                        kept[nkept++] = {&seg, o};
+                }
+                json_object_array_add(segs, o);
+            }
+            day_obj[d] = segs;
+        }
+        json_object_array_add(days, day_obj[d]);
     }
     return days;
 }

@@ -117,6 +117,60 @@ TEST_F(Codec, ScheduleAnswersTwelveObjectsPerDay)
     EXPECT_EQ(get_schedule_json_object(nullptr), nullptr);
 }
 
+// Weeks repeat segments and days; however an answer shares them, its text
+// is every day's 12 segments as they stand.
+TEST_F(Codec, ScheduleAnswersTextOfEverySegmentWhereverItRepeats)
+{
+    auto expected = [](const ScheduleRecord &s, bool ipc) {
+        std::string t = "[ ";
+        for (int d = 0; d < SCHEDULE_DAYS; d++) {
+            t += d ? ", [ " : "[ ";
+            for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
+                const ScheduleSegment &seg = s.day[d].seg[g];
+                bool none = ipc && !s.day[d].valid;
+                t += std::string(g ? ", " : "") + "{ \"startTime\": \"" +
+                     (none ? "" : std::string(seg.start_time, strnlen(seg.start_time, 32))) + "\", \"endTime\": \"" +
+                     (none ? "" : std::string(seg.end_time, strnlen(seg.end_time, 32))) +
+                     "\", \"actionType\": " + std::to_string(none ? 0 : seg.action_type) + " }";
+            }
+            t += " ]";
+        }
+        return t + " ]";
+    };
+    auto set = [](ScheduleSegment &seg, const char *from, const char *to, int action) {
+        copy_text(seg.start_time, from);
+        copy_text(seg.end_time, to);
+        seg.action_type = action;
+    };
+    static ScheduleRecord empty, alike, distinct, mixed;
+    // Days 0, 2, 4 and 5 alike (5 differs only past a NUL), 1 and 3 alike.
+    for (int d = 0; d < 6; d++) {
+        set(alike.day[d].seg[0], d % 2 ? "08:00" : "00:00", "12:00", 1);
+        set(alike.day[d].seg[3], "13:00", d % 2 ? "18:00" : "19:00", 2);
+    }
+    alike.day[5].seg[3].start_time[10] = 'x';
+    // Every segment its own (more than any answer keeps apart).
+    for (int d = 0; d < SCHEDULE_DAYS; d++)
+        for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++)
+            set(distinct.day[d].seg[g], std::to_string(d).c_str(), std::to_string(g).c_str(), d * 12 + g);
+    // The camera-side form: a valid day of empty segments, a day not valid
+    // whose segments hold values, and a valid day with values.
+    mixed.day[0].valid = 1;
+    set(mixed.day[1].seg[0], "01:00", "02:00", 3);
+    mixed.day[2].valid = 1;
+    set(mixed.day[2].seg[0], "01:00", "02:00", 3);
+    mixed.day[3] = mixed.day[1];
+    struct Case {
+        const char *what;
+        const ScheduleRecord *s;
+    } cases[] = {{"empty", &empty}, {"days alike", &alike}, {"all distinct", &distinct}, {"valid and not", &mixed}};
+    for (const Case &c : cases)
+        for (const SchedulePair &p : kPairs) {
+            bool ipc = p.build == get_schedule_json_object_ipc;
+            EXPECT_EQ(text(p.build(c.s)), expected(*c.s, ipc)) << c.what << ", " << p.name;
+        }
+}
+
 TEST_F(Codec, ScheduleRoundTripsThroughTheStore)
 {
     Json req(("{\"audible\":" + week_json(8, 12) + "}").c_str());
