@@ -33,32 +33,6 @@ int32_t write_kind(int kind, const ScheduleRecord *s, int32_t chn)
     return write_smart_event_effective_schedule(CONFIG_DB_PATH, s, chn, kind - 1);
 }
 
-// 8 days of the first 12 slots; a slot without a start time reads as an
-// empty one, 00:00 to 00:00.
-json_object *week_object(const ScheduleRecord &s)
-{
-    json_object *days = json_object_new_array();
-    for (const ScheduleDay &day : s.day) {
-        json_object *slots = json_object_new_array();
-        for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
-            const ScheduleSegment &seg = day.seg[g];
-            json_object *o = json_object_new_object();
-            if (seg.start_time[0] == '\0') {
-                json_object_object_add(o, "startTime", json_object_new_string("00:00"));
-                json_object_object_add(o, "endTime", json_object_new_string("00:00"));
-                cgi_json_add_int(o, "actionType", 0);
-            } else {
-                cgi_json_add_text(o, "startTime", seg.start_time);
-                cgi_json_add_text(o, "endTime", seg.end_time);
-                cgi_json_add_int(o, "actionType", seg.action_type);
-            }
-            json_object_array_add(slots, o);
-        }
-        json_object_array_add(days, slots);
-    }
-    return days;
-}
-
 } // namespace
 
 void on_get_camera_event_schedules(const char *req)
@@ -76,7 +50,7 @@ void on_get_camera_event_schedules(const char *req)
             cgi_error_to_webserver(CGI_JSON);
             return;
         }
-        json_object_object_add(o, kKindKeys[k], week_object(s));
+        json_object_object_add(o, kKindKeys[k], get_schedule_json_object_camera(&s));
     }
     cgi_writeback_json(o);
 }

@@ -13,13 +13,24 @@ namespace {
 // wherever it stands), so an answer holds a few objects a week instead of
 // about 400 to build and free. The answer's text is the same.
 
-// A day of the camera-side form that holds no data answers its segments
-// as this one: "" "" 0.
-const ScheduleSegment kNoSegment{};
+// How a form answers a stored segment.
+enum class Form {
+    plain,     // as it is
+    ipc,       // camera-side: a day that is not valid answers "" "" 0
+    camera,    // camera events: a segment without a start time answers "00:00" "00:00" 0
+};
 
-const ScheduleSegment &shown(const ScheduleRecord &s, int d, int g, bool ipc)
+const ScheduleSegment kNoSegment{};
+const ScheduleSegment kMidnight{"00:00", "00:00", 0};
+
+const ScheduleSegment &shown(const ScheduleRecord &s, int d, int g, Form form)
 {
-    return ipc && s.day[d].valid == 0 ? kNoSegment : s.day[d].seg[g];
+    const ScheduleSegment &seg = s.day[d].seg[g];
+    if (form == Form::ipc && s.day[d].valid == 0)
+        return kNoSegment;
+    if (form == Form::camera && seg.start_time[0] == '\0')
+        return kMidnight;
+    return seg;
 }
 
 // Whether two segments answer the same text.
@@ -38,7 +49,7 @@ json_object *segment_json(const ScheduleSegment &seg)
     return o;
 }
 
-json_object *build(const ScheduleRecord *s, bool ipc)
+json_object *build(const ScheduleRecord *s, Form form)
 {
     if (!s)
         return nullptr;
@@ -54,7 +65,7 @@ json_object *build(const ScheduleRecord *s, bool ipc)
     for (int d = 0; d < SCHEDULE_DAYS; d++) {
         for (int e = 0; e < d && !day_obj[d]; e++) {
             int g = 0;
-            while (g < SCHEDULE_PAGE_SEGMENTS && same_segment(shown(*s, d, g, ipc), shown(*s, e, g, ipc)))
+            while (g < SCHEDULE_PAGE_SEGMENTS && same_segment(shown(*s, d, g, form), shown(*s, e, g, form)))
                 g++;
             if (g == SCHEDULE_PAGE_SEGMENTS)
                 day_obj[d] = json_object_get(day_obj[e]);
@@ -62,7 +73,7 @@ json_object *build(const ScheduleRecord *s, bool ipc)
         if (!day_obj[d]) {
             json_object *segs = json_object_new_array_ext(SCHEDULE_PAGE_SEGMENTS);
             for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
-                const ScheduleSegment &seg = shown(*s, d, g, ipc);
+                const ScheduleSegment &seg = shown(*s, d, g, form);
                 json_object *o = nullptr;
                 for (int k = 0; k < nkept && !o; k++)
                     if (same_segment(seg, *kept[k].seg))
@@ -121,17 +132,22 @@ int parse(json_object *req, const char *name, ScheduleRecord *s, bool ipc)
 
 json_object *get_schedule_json_object(const ScheduleRecord *s)
 {
-    return build(s, false);
+    return build(s, Form::plain);
 }
 
 json_object *get_schedule_json_object_ex(const ScheduleRecord *s)
 {
-    return build(s, false);
+    return build(s, Form::plain);
 }
 
 json_object *get_schedule_json_object_ipc(const ScheduleRecord *s)
 {
-    return build(s, true);
+    return build(s, Form::ipc);
+}
+
+json_object *get_schedule_json_object_camera(const ScheduleRecord *s)
+{
+    return build(s, Form::camera);
 }
 
 int get_schedule_by_json(json_object *req, const char *name, ScheduleRecord *s)

@@ -26,3 +26,7 @@ int get_schedule_by_json_ex(json_object *req, const char *name, ScheduleRecord *
 // that is not valid with empty segments.
 json_object *get_schedule_json_object_ipc(const ScheduleRecord *s);
 int get_schedule_by_json_ipc(json_object *req, const char *name, ScheduleRecord *s);
+
+// Camera events' form: a segment without a start time answers as an empty
+// one, "00:00" to "00:00" with action type 0.
+json_object *get_schedule_json_object_camera(const ScheduleRecord *s);

@@ -121,17 +121,24 @@ TEST_F(Codec, ScheduleAnswersTwelveObjectsPerDay)
 // is every day's 12 segments as they stand.
 TEST_F(Codec, ScheduleAnswersTextOfEverySegmentWhereverItRepeats)
 {
-    auto expected = [](const ScheduleRecord &s, bool ipc) {
+    enum Form { plain, ipc, camera };
+    auto expected = [](const ScheduleRecord &s, Form form) {
         std::string t = "[ ";
         for (int d = 0; d < SCHEDULE_DAYS; d++) {
             t += d ? ", [ " : "[ ";
             for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++) {
                 const ScheduleSegment &seg = s.day[d].seg[g];
-                bool none = ipc && !s.day[d].valid;
-                t += std::string(g ? ", " : "") + "{ \"startTime\": \"" +
-                     (none ? "" : std::string(seg.start_time, strnlen(seg.start_time, 32))) + "\", \"endTime\": \"" +
-                     (none ? "" : std::string(seg.end_time, strnlen(seg.end_time, 32))) +
-                     "\", \"actionType\": " + std::to_string(none ? 0 : seg.action_type) + " }";
+                bool none = form == ipc && !s.day[d].valid;
+                bool midnight = form == camera && !seg.start_time[0];
+                std::string from = std::string(seg.start_time, strnlen(seg.start_time, 32));
+                std::string to = std::string(seg.end_time, strnlen(seg.end_time, 32));
+                int action = seg.action_type;
+                if (none || midnight) {
+                    from = to = none ? "" : "00:00";
+                    action = 0;
+                }
+                t += std::string(g ? ", " : "") + "{ \"startTime\": \"" + from + "\", \"endTime\": \"" + to +
+                     "\", \"actionType\": " + std::to_string(action) + " }";
             }
             t += " ]";
         }
@@ -154,8 +161,10 @@ TEST_F(Codec, ScheduleAnswersTextOfEverySegmentWhereverItRepeats)
         for (int g = 0; g < SCHEDULE_PAGE_SEGMENTS; g++)
             set(distinct.day[d].seg[g], std::to_string(d).c_str(), std::to_string(g).c_str(), d * 12 + g);
     // The camera-side form: a valid day of empty segments, a day not valid
-    // whose segments hold values, and a valid day with values.
+    // whose segments hold values, and a valid day with values; for the
+    // camera events' form, a segment with an end time but no start time.
     mixed.day[0].valid = 1;
+    set(mixed.day[0].seg[5], "", "07:00", 2);
     set(mixed.day[1].seg[0], "01:00", "02:00", 3);
     mixed.day[2].valid = 1;
     set(mixed.day[2].seg[0], "01:00", "02:00", 3);
@@ -164,11 +173,17 @@ TEST_F(Codec, ScheduleAnswersTextOfEverySegmentWhereverItRepeats)
         const char *what;
         const ScheduleRecord *s;
     } cases[] = {{"empty", &empty}, {"days alike", &alike}, {"all distinct", &distinct}, {"valid and not", &mixed}};
+    struct Builder {
+        const char *name;
+        json_object *(*build)(const ScheduleRecord *);
+        Form form;
+    } builders[] = {{"plain", get_schedule_json_object, plain},
+                    {"ex", get_schedule_json_object_ex, plain},
+                    {"ipc", get_schedule_json_object_ipc, ipc},
+                    {"camera", get_schedule_json_object_camera, camera}};
     for (const Case &c : cases)
-        for (const SchedulePair &p : kPairs) {
-            bool ipc = p.build == get_schedule_json_object_ipc;
-            EXPECT_EQ(text(p.build(c.s)), expected(*c.s, ipc)) << c.what << ", " << p.name;
-        }
+        for (const Builder &b : builders)
+            EXPECT_EQ(text(b.build(c.s)), expected(*c.s, b.form)) << c.what << ", " << b.name;
 }
 
 TEST_F(Codec, ScheduleRoundTripsThroughTheStore)
