@@ -1,10 +1,7 @@
 // Arming schedules of the nine camera event kinds (motion and the smart
 // analytics events), kept in the config store.
-#include <cstring>
-
 #include "camera/camera.h"
 #include "outside/qxdb.h"
-#include "web_utils/codec_util.h"
 #include "web_utils/response.h"
 #include "web_utils/schedule_codec.h"
 #include "web_utils/set_route.h"

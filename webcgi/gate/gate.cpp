@@ -18,6 +18,7 @@
 #include "gate/route_rights.h"
 #include "gate/sessions.h"
 #include "intake/cgi.h"
+#include "nvr_hash.h"
 #include "nvr_records.h"
 #include "nvr_root.h"
 #include "outside/qxdb.h"
@@ -158,11 +159,7 @@ void stop_capture()
 
 uint32_t fingerprint(const UserRecord &u)
 {
-    uint32_t h = 2166136261u;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&u);
-    for (size_t i = 0; i < sizeof u; i++)
-        h = (h ^ p[i]) * 16777619u;
-    return h;
+    return fnv1a(&u, sizeof u);
 }
 
 // Drops the sessions that have ended, so that they take no slot.

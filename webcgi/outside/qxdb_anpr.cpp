@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "nvr_hash.h"
 #include "outside/qxdb.h"
 #include "outside/qxdb_store.h"
 
@@ -35,11 +36,7 @@ AnprPlateEntry normalised(const AnprPlateEntry &e)
 // FNV-1a of the plate text.
 int32_t home_key(const char *plate)
 {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < sizeof(AnprPlateEntry::plate) - 1 && plate[i]; i++) {
-        h ^= static_cast<unsigned char>(plate[i]);
-        h *= 16777619u;
-    }
+    uint32_t h = fnv1a(plate, strnlen(plate, sizeof(AnprPlateEntry::plate) - 1));
     return static_cast<int32_t>(h % kKeys);
 }
 

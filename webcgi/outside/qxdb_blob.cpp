@@ -6,6 +6,8 @@
 
 #include <zstd.h>
 
+#include "nvr_hash.h"
+
 namespace qxdb {
 namespace blob {
 namespace {
@@ -104,17 +106,10 @@ bool is_compact(const unsigned char *b, size_t n)
 
 // ---- Form 2: the runs of an all but empty record ----------------------------
 
-uint32_t fnv1a(uint32_t h, const unsigned char *p, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        h = (h ^ p[i]) * 16777619u;
-    return h;
-}
-
 // The checksum of a form-2 blob of n bytes: its record size and its runs.
 uint32_t runs_checksum(const unsigned char *b, size_t n)
 {
-    return fnv1a(fnv1a(2166136261u, b + 4, 4), b + kRunsStart, n - kRunsStart);
+    return fnv1a(b + kRunsStart, n - kRunsStart, fnv1a(b + 4, 4));
 }
 
 size_t leb_size(uint32_t v)
@@ -227,6 +222,11 @@ bool unpack_runs(const unsigned char *b, size_t n, uint32_t raw_size, unsigned c
 }
 
 } // namespace
+
+bool all_zero(const void *p, uint32_t n)
+{
+    return next_set(static_cast<const unsigned char *>(p), 0, n) == n;
+}
 
 bool is_packed(const void *blob, size_t n)
 {

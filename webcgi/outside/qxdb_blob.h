@@ -41,6 +41,9 @@ const void *pack(const void *rec, uint32_t size, size_t *packed_size);
 // zeros, when the blob is damaged.
 bool unpack(const void *blob, size_t n, void *rec, uint32_t size);
 
+// Whether the n bytes at p are all zero (what a record of no settings is).
+bool all_zero(const void *p, uint32_t n);
+
 // Whether a stored blob is in the compact form (or a damaged one of it).
 bool is_packed(const void *blob, size_t n);
 

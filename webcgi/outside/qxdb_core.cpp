@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "nvr_hash.h"
 #include "nvr_root.h"
 #include "outside/qxdb_blob.h"
 #include "outside/qxdb_internal.h"
@@ -68,13 +69,21 @@ struct CachedStmt {
 CachedStmt g_stmts[kMaxStmts];
 pthread_mutex_t g_stmts_lock = PTHREAD_MUTEX_INITIALIZER;
 
+// Frees the rows of one connection in a table kept per connection (each
+// row names its connection in `db`; nullptr is a free row).
+template <typename Row, size_t N>
+void forget_rows(Row (&rows)[N], pthread_mutex_t *lock, sqlite3 *db)
+{
+    pthread_mutex_lock(lock);
+    for (Row &r : rows)
+        if (r.db == db)
+            r.db = nullptr;
+    pthread_mutex_unlock(lock);
+}
+
 void forget_tables(sqlite3 *db)
 {
-    pthread_mutex_lock(&g_known_lock);
-    for (KnownTable &t : g_known)
-        if (t.db == db)
-            t.db = nullptr;
-    pthread_mutex_unlock(&g_known_lock);
+    forget_rows(g_known, &g_known_lock, db);
 }
 
 bool table_known(sqlite3 *db, const char *table)
@@ -137,11 +146,7 @@ MemoRow *memo_find(sqlite3 *db, const char *table, int32_t key)
 
 void memo_clear(sqlite3 *db)
 {
-    pthread_mutex_lock(&g_memo_lock);
-    for (MemoRow &m : g_memo)
-        if (m.db == db)
-            m.db = nullptr;
-    pthread_mutex_unlock(&g_memo_lock);
+    forget_rows(g_memo, &g_memo_lock, db);
 }
 
 // Per connection, the file's schema version at which this process last
@@ -201,14 +206,8 @@ void end_pending(sqlite3 *db, bool committed)
 
 uint32_t sql_hash(const char *sql, size_t *len)
 {
-    uint32_t h = 2166136261u;
-    const char *p = sql;
-    for (; *p; p++) {
-        h ^= static_cast<unsigned char>(*p);
-        h *= 16777619u;
-    }
-    *len = static_cast<size_t>(p - sql);
-    return h;
+    *len = strlen(sql);
+    return fnv1a(sql, *len);
 }
 
 // Runs a statement on the kind's qxdb_kinds row (table, record, size, key
@@ -241,14 +240,8 @@ bool registered(sqlite3 *db, const Kind &k, const char *table)
 // made by an older program gets the new tables on first open.
 int32_t schema_stamp()
 {
-    uint32_t h = 2166136261u;
-    auto mix = [&h](const void *p, size_t n) {
-        const unsigned char *b = static_cast<const unsigned char *>(p);
-        for (size_t i = 0; i < n; i++) {
-            h ^= b[i];
-            h *= 16777619u;
-        }
-    };
+    uint32_t h = kFnv1aBasis;
+    auto mix = [&h](const void *p, size_t n) { h = fnv1a(p, n, h); };
     size_t n = 0;
     const Kind *const *kinds = all_kinds(&n);
     for (size_t i = 0; i < n; i++) {
@@ -359,11 +352,7 @@ bool make_schema(sqlite3 *db)
 // connection, forgotten when it was inherited).
 void drop_stmts(sqlite3 *db, bool finalize)
 {
-    pthread_mutex_lock(&g_schema_lock);
-    for (SchemaSeen &e : g_schema_seen)
-        if (e.db == db)
-            e.db = nullptr;
-    pthread_mutex_unlock(&g_schema_lock);
+    forget_rows(g_schema_seen, &g_schema_lock, db);
     pthread_mutex_lock(&g_stmts_lock);
     for (CachedStmt &c : g_stmts) {
         if (c.db != db || !c.st)
@@ -710,9 +699,15 @@ bool table_exists(sqlite3 *db, const char *table)
     return found;
 }
 
+// Whether the kind's records carry their row key in a member.
+bool has_key_member(const Kind &k)
+{
+    return k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + sizeof(int32_t) <= k.size;
+}
+
 void set_key(const Kind &k, void *rec, int32_t key)
 {
-    if (k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + sizeof key <= k.size)
+    if (has_key_member(k))
         memcpy(static_cast<char *>(rec) + k.key_offset, &key, sizeof key);
 }
 
@@ -728,40 +723,54 @@ bool fill_record(const Kind &k, sqlite3_stmt *st, int col, void *rec, int32_t ke
     return ok;
 }
 
-// The kept statement on a table (its "%s" is the table's name), given back
-// with detail::give_stmt; a failure on a family table that has not been
-// made yet is "no rows" (*missing set), any other failure is an error.
+// What the schema says of a table without asking the file.
 //
 // A family table not made yet is common (pages read the actions of every
 // event kind), and finding that out through a failing statement and a
 // search of the schema table cost more than the rest of a read. When the
 // schema in memory lacks the table and the file's schema has not changed
 // since this process last found that schema current, it is missing.
+// `unsure`: the file must be asked (missing_in_file), with *version.
+enum class Schema { has, lacks, unsure };
+
+Schema schema_says(sqlite3 *db, const char *table, int *version)
+{
+    *version = -1;
+    if (detail::in_schema(db, table))
+        return Schema::has;
+    *version = detail::schema_version(db);
+    return *version >= 0 && *version == detail::schema_seen(db) ? Schema::lacks : Schema::unsure;
+}
+
+// Asks the file whether the table is missing; a missing one notes the
+// schema as current at `version` (from schema_says).
+bool missing_in_file(sqlite3 *db, const char *table, int version)
+{
+    bool missing = !table_exists(db, table);
+    if (missing && version >= 0)
+        detail::set_schema_seen(db, version);
+    return missing;
+}
+
+// The kept statement on a table (its "%s" is the table's name), given back
+// with detail::give_stmt; a failure on a family table that has not been
+// made yet is "no rows" (*missing set), any other failure is an error.
 sqlite3_stmt *prepare_on(sqlite3 *db, const char *sql_of_table, const char *table, bool *missing)
 {
-    *missing = false;
     int version = -1;
-    if (!detail::in_schema(db, table)) {
-        version = detail::schema_version(db);
-        if (version >= 0 && version == detail::schema_seen(db)) {
-            *missing = true;
-            return nullptr;
-        }
-    }
+    *missing = schema_says(db, table, &version) == Schema::lacks;
+    if (*missing)
+        return nullptr;
     char sql[200];
     snprintf(sql, sizeof sql, sql_of_table, table);
     sqlite3_stmt *st = detail::take_stmt(db, sql);
     if (st)
         return st;
     // The failed statement has brought the schema in memory up to date.
-    *missing = !table_exists(db, table);
-    if (*missing && version >= 0)
-        detail::set_schema_seen(db, version);
+    *missing = missing_in_file(db, table, version);
     return nullptr;
 }
 
-// Reads one row into rec (zero-filled, key member set) inside an open
-// connection: 1 found, 0 missing, -1.
 int select_row(sqlite3 *db, const Kind &k, const char *table, int32_t key, void *rec)
 {
     int result = -1;
@@ -951,45 +960,34 @@ private:
 // leaves the table unmade and writes nothing. Only families: their rows are
 // read one by one, where a missing row and a missing table read alike.
 
-bool zero_bytes(const unsigned char *p, size_t n)
-{
-    size_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        uint64_t w;
-        memcpy(&w, p + i, sizeof w);
-        if (w)
-            return false;
-    }
-    for (; i < n; i++)
-        if (p[i])
-            return false;
-    return true;
-}
-
 bool reads_as_absent(const Kind &k, const void *rec, int32_t key)
 {
     const unsigned char *p = static_cast<const unsigned char *>(rec);
-    if (!(k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + sizeof key <= k.size))
-        return zero_bytes(p, k.size);
+    if (!has_key_member(k))
+        return blob::all_zero(p, k.size);
     int32_t v = 0;
     memcpy(&v, p + k.key_offset, sizeof v);
-    size_t after = static_cast<size_t>(k.key_offset) + sizeof v;
-    return v == key && zero_bytes(p, static_cast<size_t>(k.key_offset)) && zero_bytes(p + after, k.size - after);
+    uint32_t after = static_cast<uint32_t>(k.key_offset) + sizeof v;
+    return v == key && blob::all_zero(p, static_cast<uint32_t>(k.key_offset)) &&
+           blob::all_zero(p + after, k.size - after);
 }
 
 // Whether a family table has not been made; asked inside a write
 // transaction, the answer holds until it ends.
 bool family_missing(sqlite3 *db, const char *table)
 {
-    if (detail::table_known(db, table) || detail::in_schema(db, table))
+    if (detail::table_known(db, table))
         return false;
-    int version = detail::schema_version(db);
-    if (version >= 0 && version == detail::schema_seen(db))
+    int version = -1;
+    switch (schema_says(db, table, &version)) {
+    case Schema::has:
+        return false;
+    case Schema::lacks:
         return true;
-    bool missing = !table_exists(db, table);
-    if (missing && version >= 0)
-        detail::set_schema_seen(db, version);
-    return missing;
+    case Schema::unsure:
+        break;
+    }
+    return missing_in_file(db, table, version);
 }
 
 // Runs put (which writes inside a nested TableWrite) unless every record
@@ -1105,7 +1103,7 @@ int copy_raw(const char *path, const Kind &k, const char *table, const void *rec
     // Without a key member or a fix every target gets the same bytes: the
     // record is packed once (a weekly schedule is 26 KB, and a copy to 63
     // channels would pack it 63 times).
-    const bool same_each = !fix && !(k.key_offset >= 0 && static_cast<uint32_t>(k.key_offset) + 4 <= k.size);
+    const bool same_each = !fix && !has_key_member(k);
     char *buf = static_cast<char *>(malloc(size));
     if (!buf)
         return -1;
