@@ -362,9 +362,11 @@ TEST_F(DownloadWriterTest, TheTaskGivesUpWithoutFrames)
     std::string path = file("idle.avi");
     FILE *fp = fopen(path.c_str(), "wb");
     QxAvi *avi = nullptr;
-    ASSERT_EQ(remote_backup_qxfs_open(fp, &avi), 0);
-    // 1501 ticks of 100 microseconds without a frame.
+    // 1501 ticks of 100 microseconds without a frame, counted from the
+    // task's start: the clock is read before the open that starts it, as
+    // the task may run its first step before the open returns.
     int64_t t0 = qx_now_us();
+    ASSERT_EQ(remote_backup_qxfs_open(fp, &avi), 0);
     while (remote_backup_wait_tick()) {
     }
     EXPECT_GE(qx_now_us() - t0, 1501 * 100 - 2000);
