@@ -19,14 +19,18 @@ constexpr unsigned char kFormRuns = 2;
 // gain a byte or two for several times the time (a copy packs 63 records).
 constexpr int kLevel = 1;
 
+// Both forms start their data with a magic of this many bytes.
+constexpr size_t kMagicSize = 4;
+
 // The frame magic, as it lies in a blob (little-endian 0xFD2FB528).
-constexpr unsigned char kFrameMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+constexpr unsigned char kFrameMagic[kMagicSize] = {0x28, 0xB5, 0x2F, 0xFD};
 
 // Form 2: its magic where a frame would start (no text and no small number
 // holds these bytes, so a raw record of an older store is not taken for
 // one), then the checksum, then the runs.
-constexpr unsigned char kRunsMagic[4] = {0x5A, 0x2A, 0x4D, 0x18};
-constexpr size_t kRunsStart = kHeaderSize + 8;
+constexpr unsigned char kRunsMagic[kMagicSize] = {0x5A, 0x2A, 0x4D, 0x18};
+constexpr size_t kRunsSum = kHeaderSize + kMagicSize;
+constexpr size_t kRunsStart = kRunsSum + 4;
 // A record whose runs take more than this packs as a zstd frame.
 constexpr size_t kRunsMax = 64;
 
@@ -100,8 +104,8 @@ bool is_compact(const unsigned char *b, size_t n)
 {
     if (n >= sizeof kMark && memcmp(b, kMark, sizeof kMark) == 0)
         return true;
-    return n >= kHeaderSize + 4 && (memcmp(b + kHeaderSize, kFrameMagic, sizeof kFrameMagic) == 0 ||
-                                    memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) == 0);
+    return n >= kHeaderSize + kMagicSize && (memcmp(b + kHeaderSize, kFrameMagic, kMagicSize) == 0 ||
+                                             memcmp(b + kHeaderSize, kRunsMagic, kMagicSize) == 0);
 }
 
 // ---- Form 2: the runs of an all but empty record ----------------------------
@@ -197,11 +201,11 @@ bool make_runs(const unsigned char *r, uint32_t size, unsigned char *out, size_t
 }
 
 // Fills rec (size bytes, all zeros) from the runs of a form-2 blob whose
-// record is raw_size bytes; runs past rec's end are checked, not copied.
+// header stored_size has checked (record of raw_size bytes); runs past
+// rec's end are checked, not copied.
 bool unpack_runs(const unsigned char *b, size_t n, uint32_t raw_size, unsigned char *rec, uint32_t size)
 {
-    if (n < kRunsStart || memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) != 0 ||
-        get32(b + kHeaderSize + 4) != runs_checksum(b, n))
+    if (get32(b + kRunsSum) != runs_checksum(b, n))
         return false;
     const unsigned char *p = b + kRunsStart, *end = b + n;
     uint64_t at = 0;
@@ -279,9 +283,9 @@ const void *pack(const void *rec, uint32_t size, size_t *packed_size)
         memcpy(c.out, kMark, sizeof kMark);
         c.out[3] = kFormRuns;
         put32(c.out + 4, size);
-        memcpy(c.out + kHeaderSize, kRunsMagic, sizeof kRunsMagic);
+        memcpy(c.out + kHeaderSize, kRunsMagic, kMagicSize);
         *packed_size = kRunsStart + runs;
-        put32(c.out + kHeaderSize + 4, runs_checksum(c.out, *packed_size));
+        put32(c.out + kRunsSum, runs_checksum(c.out, *packed_size));
         return c.out;
     }
     if (!c.cctx) {
@@ -316,7 +320,7 @@ bool stored_size(const void *blob, size_t n, uint32_t *size)
         *size = static_cast<uint32_t>(n);
         return n <= kMaxRecordSize;
     }
-    if (n < kHeaderSize + 4 || memcmp(b, kMark, sizeof kMark) != 0)
+    if (n < kHeaderSize + kMagicSize || memcmp(b, kMark, sizeof kMark) != 0)
         return false;
     uint32_t claimed = get32(b + 4);
     if (claimed > kMaxRecordSize)
@@ -324,7 +328,7 @@ bool stored_size(const void *blob, size_t n, uint32_t *size)
     if (b[3] == kFormZstd) {
         if (ZSTD_getFrameContentSize(b + kHeaderSize, n - kHeaderSize) != claimed)
             return false;
-    } else if (b[3] != kFormRuns || n < kRunsStart || memcmp(b + kHeaderSize, kRunsMagic, sizeof kRunsMagic) != 0) {
+    } else if (b[3] != kFormRuns || n < kRunsStart || memcmp(b + kHeaderSize, kRunsMagic, kMagicSize) != 0) {
         return false;
     }
     *size = claimed;

@@ -979,15 +979,8 @@ bool family_missing(sqlite3 *db, const char *table)
     if (detail::table_known(db, table))
         return false;
     int version = -1;
-    switch (schema_says(db, table, &version)) {
-    case Schema::has:
-        return false;
-    case Schema::lacks:
-        return true;
-    case Schema::unsure:
-        break;
-    }
-    return missing_in_file(db, table, version);
+    Schema says = schema_says(db, table, &version);
+    return says == Schema::unsure ? missing_in_file(db, table, version) : says == Schema::lacks;
 }
 
 // Runs put (which writes inside a nested TableWrite) unless every record
